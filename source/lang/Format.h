@@ -2,7 +2,9 @@
 
 #include "lang/Formattable.h"
 
+#include <cstddef>
 #include <string>
+#include <type_traits>
 
 namespace lang
 {
@@ -16,7 +18,10 @@ public:
 
     Format() : argCount(0) {}
     Format(const std::string& pattern) : pattern(pattern), argCount(0) {}
-    template <class... A>
+    // Only for arguments that make a Formattable, so that the (count, list)
+    // form below is never taken for two arguments.
+    template <class... A, class = typename std::enable_if<
+                              std::conjunction<std::is_constructible<Formattable, const A&>...>::value>::type>
     Format(const std::string& pattern, const A&... a) : pattern(pattern), argCount(sizeof...(A))
     {
         static_assert(sizeof...(A) <= MAX_ARGS, "a format takes at most ten arguments");
@@ -41,6 +46,10 @@ private:
     std::string pattern;
     int argCount;
     Formattable args[MAX_ARGS];
+
+    /// Writes what fits of the rendering (always zero-terminated when
+    /// `capacity` > 0) and returns the length of the whole rendering.
+    size_t render(char* buffer, size_t capacity) const;
 };
 
 } // namespace lang

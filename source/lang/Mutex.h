@@ -14,6 +14,8 @@ public:
     class MutexImpl;
 
     Mutex();
+    Mutex(const Mutex& other);
+    Mutex& operator=(const Mutex& other);
     ~Mutex();
 
     /// Waits without time limit until the calling thread owns the mutex.

@@ -19,6 +19,7 @@ public:
     Throwable();
     Throwable(const Format& format);
     Throwable(const Throwable& other);
+    Throwable& operator=(const Throwable& other) = default;
     ~Throwable() override;
 
     const char* what() const noexcept override;

@@ -3,9 +3,9 @@
 #include "lang/posix/MutexImpl.h"
 
 #include "lang/Exception.h"
+#include "lang/Log.h"
 
 #include <cerrno>
-#include <cstdio>
 
 namespace lang
 {
@@ -50,11 +50,21 @@ void Mutex::MutexImpl::unlock()
 {
     int rc = pthread_mutex_unlock(&mutex);
     if (rc != 0)
-        fprintf(stderr, "lang::Mutex::unlock by a thread that does not own the mutex (error %d)\n", rc);
+        LANG_LOG_ERROR("Unlocking a mutex failed (error %d): the calling thread does not own it", rc);
 }
 
 Mutex::Mutex() : impl(new MutexImpl)
 {
+}
+
+Mutex::Mutex(const Mutex& other) : impl(other.impl)
+{
+}
+
+Mutex& Mutex::operator=(const Mutex& other)
+{
+    impl = other.impl;
+    return *this;
 }
 
 Mutex::~Mutex()

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+namespace lang
+{
+
+/// Milliseconds of a monotonic clock whose origin is unspecified (system
+/// start); 0 when the system offers no such clock.
+int64_t currentTimeMillis();
+
+/// Microseconds of the same clock as currentTimeMillis.
+int64_t currentTimeMicros();
+
+} // namespace lang
