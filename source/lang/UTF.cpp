@@ -10,9 +10,26 @@ namespace lang
 namespace
 {
 
-const uint8_t* bytesOf(const std::string& text)
+// Calls `onCodePoint` for each code point of the UTF-8 text; bytes that do
+// not decode are dropped one at a time.
+template <class F>
+void decodeUtf8(const std::string& text, F onCodePoint)
 {
-    return reinterpret_cast<const uint8_t*>(text.data());
+    UTFConverter utf8(UTFConverter::UTF8);
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(text.data());
+    const uint8_t* end = p + text.size();
+    while (p < end)
+    {
+        int consumed = 0;
+        int32_t codePoint = 0;
+        if (!utf8.decode(p, end, &consumed, &codePoint))
+        {
+            ++p;
+            continue;
+        }
+        p += consumed;
+        onCodePoint(codePoint);
+    }
 }
 
 void appendUtf8(std::string& out, UTFConverter& utf8, int32_t codePoint)
@@ -27,33 +44,20 @@ void appendUtf8(std::string& out, UTFConverter& utf8, int32_t codePoint)
 
 std::u16string utf8ToUtf16(const std::string& text)
 {
-    UTFConverter utf8(UTFConverter::UTF8);
     UTFConverter utf16(UTFConverter::UTF16);
     std::u16string out;
-    const uint8_t* p = bytesOf(text);
-    const uint8_t* end = p + text.size();
-    while (p < end)
-    {
-        int consumed = 0;
-        int32_t codePoint = 0;
-        if (!utf8.decode(p, end, &consumed, &codePoint))
-        {
-            ++p;
-            continue;
-        }
-        p += consumed;
+    decodeUtf8(text, [&](int32_t codePoint) {
         uint8_t buffer[4];
         int written = 0;
-        if (utf16.encode(buffer, buffer + sizeof(buffer), &written, codePoint))
+        if (!utf16.encode(buffer, buffer + sizeof(buffer), &written, codePoint))
+            return;
+        for (int i = 0; i < written; i += 2)
         {
-            for (int i = 0; i < written; i += 2)
-            {
-                char16_t unit;
-                std::memcpy(&unit, buffer + i, sizeof(unit));
-                out.push_back(unit);
-            }
+            char16_t unit;
+            std::memcpy(&unit, buffer + i, sizeof(unit));
+            out.push_back(unit);
         }
-    }
+    });
     return out;
 }
 
@@ -82,22 +86,8 @@ std::string utf16ToUtf8(const std::u16string& text)
 
 std::u32string utf8ToUtf32(const std::string& text)
 {
-    UTFConverter utf8(UTFConverter::UTF8);
     std::u32string out;
-    const uint8_t* p = bytesOf(text);
-    const uint8_t* end = p + text.size();
-    while (p < end)
-    {
-        int consumed = 0;
-        int32_t codePoint = 0;
-        if (!utf8.decode(p, end, &consumed, &codePoint))
-        {
-            ++p;
-            continue;
-        }
-        p += consumed;
-        out.push_back(char32_t(codePoint));
-    }
+    decodeUtf8(text, [&](int32_t codePoint) { out.push_back(char32_t(codePoint)); });
     return out;
 }
 
