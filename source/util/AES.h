@@ -1,0 +1,49 @@
+#pragma once
+
+#include "lang/Ptr.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace util
+{
+
+/// Selects the AES key size. The underlying type is fixed so that any
+/// integer converts to it and is rejected by the constructor, not by the
+/// compiler.
+enum KeyLengthBits : int
+{
+    KEYLENGTH_FROM_KEY = 0, ///< 16, 24 or 32 bytes, as the key is long
+    KEYLENGTH_128 = 1,
+    KEYLENGTH_192 = 2,
+    KEYLENGTH_256 = 3,
+};
+
+/// AES in CBC mode with an all-zero initialisation vector and padding of n
+/// bytes of value n. Copies share one implementation object; one object and
+/// its copies may be used from several threads once constructed.
+class AES
+{
+public:
+    /// Throws lang::Exception when the key length does not fit `bits`.
+    AES(const std::vector<uint8_t>& key, KeyLengthBits bits);
+    AES(const AES& other);
+    AES& operator=(const AES& other);
+    ~AES();
+
+    /// The output becomes the input padded to the next multiple of 16
+    /// (always 1 to 16 bytes added), encrypted.
+    void encrypt(const std::vector<uint8_t>& input, std::vector<uint8_t>& output) const;
+
+    /// False, with the output untouched, when the input is empty or not a
+    /// multiple of 16; false, with all decrypted bytes kept, when the last
+    /// plain byte is above 16. Otherwise true, with that many bytes removed.
+    bool decrypt(const std::vector<uint8_t>& input, std::vector<uint8_t>& output) const;
+
+    class Impl;
+
+private:
+    lang::Ptr<Impl> impl;
+};
+
+} // namespace util
