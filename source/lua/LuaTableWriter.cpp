@@ -1,0 +1,258 @@
+#include "lua/LuaTableWriter.h"
+
+#include "io/OutputStream.h"
+#include "lang/NumberFormat.h"
+#include "lua/LuaException.h"
+#include "lua/LuaState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace lua
+{
+
+namespace
+{
+
+bool isKeyType(int type)
+{
+    return type == LUA_TBOOLEAN || type == LUA_TNUMBER || type == LUA_TSTRING;
+}
+
+bool isValueType(int type)
+{
+    return isKeyType(type) || type == LUA_TTABLE;
+}
+
+} // namespace
+
+LuaTableWriter::LuaTableWriter(LuaState* state) : state(state), L(state->getLuaState()), maxDepth(0) {}
+
+std::string LuaTableWriter::write(int index, int indent, bool nested, int depthLimit)
+{
+    state->checkType(index, LUA_TTABLE);
+    text.clear();
+    path.clear();
+    maxDepth = depthLimit;
+    int table = index < 0 ? lua_gettop(L) + index + 1 : index;
+    writeEntries(table, indent, nested);
+    return text;
+}
+
+void LuaTableWriter::writeEntries(int table, int indent, bool nested)
+{
+    if (static_cast<int>(path.size()) > maxDepth)
+        throw LuaException(lang::Format("Table nested deeper than {0} levels cannot be written", maxDepth));
+    path.push_back(lua_topointer(L, table));
+    state->reserve(4);
+
+    bool runOpen = true;
+    int nextIndex = 1;
+    bool atLineStart = true;
+    lua_pushnil(L);
+    while (lua_next(L, table))
+    {
+        int keyType = lua_type(L, -2);
+        if (!isKeyType(keyType) || !isValueType(lua_type(L, -1)))
+        {
+            lua_pop(L, 1);
+            continue;
+        }
+        bool identifier = false;
+        size_t keyLength = 0;
+        const char* key = nullptr;
+        if (keyType == LUA_TSTRING)
+        {
+            key = lua_tolstring(L, -2, &keyLength);
+            identifier = isIdentifier(key, keyLength);
+        }
+        if (!nested && !identifier)
+        {
+            lua_pop(L, 1);
+            continue;
+        }
+        if (runOpen)
+        {
+            if (keyType == LUA_TNUMBER && lua_tonumber(L, -2) == static_cast<lua_Number>(nextIndex))
+            {
+                if (atLineStart)
+                    writeSpaces(indent);
+                writeValue(lua_gettop(L), indent);
+                text += ',';
+                ++nextIndex;
+                atLineStart = false;
+                lua_pop(L, 1);
+                continue;
+            }
+            runOpen = false;
+            if (!atLineStart)
+                text += '\n';
+        }
+        if (identifier && (strcmp(key, "_G") == 0 || strcmp(key, "this") == 0))
+        {
+            lua_pop(L, 1);
+            continue;
+        }
+        writeSpaces(indent);
+        if (!nested || identifier)
+        {
+            text.append(key, keyLength);
+        }
+        else
+        {
+            text += '[';
+            writeValue(lua_gettop(L) - 1, indent);
+            text += ']';
+        }
+        text += " = ";
+        writeValue(lua_gettop(L), indent);
+        if (nested)
+            text += ',';
+        text += '\n';
+        atLineStart = true;
+        lua_pop(L, 1);
+    }
+    if (runOpen)
+        text += '\n';
+    path.pop_back();
+}
+
+void LuaTableWriter::writeValue(int index, int indent)
+{
+    switch (lua_type(L, index))
+    {
+    case LUA_TBOOLEAN:
+        text += state->toBoolean(index) ? "true" : "false";
+        break;
+    case LUA_TNUMBER:
+        text += numberText(state->toNumber(index));
+        break;
+    case LUA_TSTRING:
+    {
+        size_t length = 0;
+        const char* value = lua_tolstring(L, index, &length);
+        text += stringText(value, length);
+        break;
+    }
+    case LUA_TTABLE:
+    {
+        // Text cannot express a cycle; leaving it out would lose data.
+        if (std::find(path.begin(), path.end(), lua_topointer(L, index)) != path.end())
+            throw LuaException(lang::Format("Table that contains itself cannot be written"));
+        text += "{\n";
+        writeEntries(index, indent + 4, true);
+        writeSpaces(indent);
+        text += '}';
+        break;
+    }
+    default:
+        text += "nil";
+        break;
+    }
+}
+
+void LuaTableWriter::writeSpaces(int count)
+{
+    if (count > 0)
+        text.append(static_cast<size_t>(count), ' ');
+}
+
+std::string LuaTableWriter::numberText(double value)
+{
+    if (std::isnan(value))
+        return "0/0";
+    if (std::isinf(value))
+        return value > 0 ? "1/0" : "-1/0";
+    // Six digits keep the usual form; a number they would change is written
+    // with the nine digits that every float needs to read back equal.
+    std::string text = lang::formatG(value, 6);
+    if (strtof(text.c_str(), nullptr) == static_cast<float>(value))
+        return text;
+    return lang::formatG(value, 9);
+}
+
+std::string LuaTableWriter::stringText(const char* value, size_t length)
+{
+    std::string text;
+    text.reserve(length + 2);
+    text += '"';
+    for (size_t i = 0; i < length; ++i)
+    {
+        unsigned char c = static_cast<unsigned char>(value[i]);
+        switch (c)
+        {
+        case '"':
+            text += "\\\"";
+            break;
+        case '\\':
+            text += "\\\\";
+            break;
+        case '\n':
+            text += "\\n";
+            break;
+        case '\r':
+            text += "\\r";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7F)
+            {
+                // Three digits always: a digit that follows cannot join in.
+                char escape[5] = {'\\', static_cast<char>('0' + c / 100),
+                                  static_cast<char>('0' + c / 10 % 10), static_cast<char>('0' + c % 10), 0};
+                text += escape;
+            }
+            else
+            {
+                text += static_cast<char>(c);
+            }
+            break;
+        }
+    }
+    text += '"';
+    return text;
+}
+
+void writeText(io::OutputStream& out, const char* text)
+{
+    for (; *text; ++text)
+        out.write(text, 1);
+}
+
+void writeSpaces(io::OutputStream& out, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out.write(" ", 1);
+}
+
+const std::set<std::string>& reservedWords()
+{
+    static const std::set<std::string> words = {
+        "and",   "break", "do",  "else", "elseif", "end",    "false", "for",  "function", "if",    "in",
+        "local", "nil",   "not", "or",   "repeat", "return", "then",  "true", "until",    "while",
+    };
+    return words;
+}
+
+bool isIdentifier(const char* key)
+{
+    return key && isIdentifier(key, strlen(key));
+}
+
+bool isIdentifier(const char* key, size_t length)
+{
+    if (!key || length == 0)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+    {
+        char c = key[i];
+        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        bool digit = c >= '0' && c <= '9';
+        if (!letter && !(digit && i > 0))
+            return false;
+    }
+    return reservedWords().count(std::string(key, length)) == 0;
+}
+
+} // namespace lua

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "lua/LuaApi.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace io
+{
+class OutputStream;
+}
+
+namespace lua
+{
+
+class LuaState;
+
+/// The Lua table text format: the entries of a table as Lua source that
+/// lua::LuaTable::load reads back. Strings are escaped (quotes, backslashes,
+/// line breaks, control bytes), so what is read back is what was written and
+/// a string never becomes code; numbers use "%g" when that reads back equal,
+/// else "%.9g"; infinity and NaN are written 1/0, -1/0 and 0/0.
+class LuaTableWriter
+{
+public:
+    explicit LuaTableWriter(LuaState* state);
+
+    /// The text of the table at stack position `index`. Throws
+    /// lua::LuaException for a table that contains itself or is nested
+    /// deeper than `maxDepth`.
+    std::string write(int index, int indent, bool nested, int maxDepth);
+
+    /// The value text of a number.
+    static std::string numberText(double value);
+    /// The value text of a string: quoted and escaped.
+    static std::string stringText(const char* text, size_t length);
+
+private:
+    LuaState* state;
+    lua_State* L;
+    std::string text;
+    int maxDepth;
+    /// The tables open on the current path.
+    std::vector<const void*> path;
+
+    void writeEntries(int table, int indent, bool nested);
+    void writeValue(int index, int indent);
+    void writeSpaces(int count);
+};
+
+/// Writes the bytes of a C string.
+void writeText(io::OutputStream& out, const char* text);
+/// Writes `count` blanks.
+void writeSpaces(io::OutputStream& out, int count);
+/// A non-empty key of A-Z, a-z, 0-9 and "_" that does not start with a digit
+/// and is no reserved word.
+bool isIdentifier(const char* key);
+bool isIdentifier(const char* key, size_t length);
+/// The 21 reserved words of Lua 5.1.
+const std::set<std::string>& reservedWords();
+
+} // namespace lua

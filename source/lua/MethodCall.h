@@ -1,0 +1,193 @@
+#pragma once
+
+// Method binding: one trampoline, forwarder and invoker per owner class and
+// signature, written once as variadic templates. Included by lua/LuaState.h.
+
+#include "lua/LuaStackGuard.h"
+#include "lua/LuaState.h"
+
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace lua
+{
+
+inline void getArgument(LuaState* state, int position, std::string& out)
+{
+    state->get(position, out);
+}
+inline void getArgument(LuaState* state, int position, float& out)
+{
+    state->get(position, out);
+}
+inline void getArgument(LuaState* state, int position, int& out)
+{
+    state->get(position, out);
+}
+inline void getArgument(LuaState* state, int position, unsigned char& out)
+{
+    state->get(position, out);
+}
+inline void getArgument(LuaState* state, int position, bool& out)
+{
+    state->get(position, out);
+}
+inline void getArgument(LuaState* state, int position, LuaTable& out)
+{
+    state->get(position, out);
+}
+
+inline int pushResult(LuaState* state, bool value)
+{
+    state->push(value);
+    return 1;
+}
+inline int pushResult(LuaState* state, float value)
+{
+    state->push(value);
+    return 1;
+}
+inline int pushResult(LuaState* state, const std::string& value)
+{
+    state->push(value);
+    return 1;
+}
+inline int pushResult(LuaState* state, const char* value)
+{
+    state->push(value);
+    return 1;
+}
+inline int pushResult(LuaState* state, int value)
+{
+    state->push(value);
+    return 1;
+}
+inline int pushResult(LuaState* state, const LuaTable& value)
+{
+    state->push(value);
+    return 1;
+}
+
+/// Member function pointers are rebuilt whole from the binding's words:
+/// their layout is the platform's, so no word is ever computed by hand.
+template <class M> M methodOf(const MethodBinding& binding)
+{
+    static_assert(sizeof(M) <= sizeof(binding.method), "member function pointer does not fit a binding");
+    static_assert(std::is_trivially_copyable<M>::value, "member function pointers are copied byte for byte");
+    M method;
+    memcpy(&method, binding.method, sizeof method);
+    return method;
+}
+
+template <class M> MethodBinding bindingOf(void* object, M method)
+{
+    static_assert(sizeof(M) == sizeof(MethodBinding::method), "member function pointer is not two words");
+    MethodBinding binding;
+    binding.object = object;
+    memcpy(binding.method, &method, sizeof method);
+    return binding;
+}
+
+/// Reads arguments 1..n in order (the first failing check ends the call),
+/// calls the member with them and pushes its result.
+template <class T, class M, class R, class... A, size_t... I>
+int invokeMethod(LuaState* state, T* object, M method, std::index_sequence<I...>)
+{
+    (void)state;
+    std::tuple<typename std::decay<A>::type...> args;
+    // A braced list evaluates left to right.
+    int order[] = {0, (getArgument(state, static_cast<int>(I) + 1, std::get<I>(args)), 0)...};
+    (void)order;
+    if constexpr (std::is_void<R>::value)
+    {
+        (object->*method)(std::get<I>(args)...);
+        return 0;
+    }
+    else
+    {
+        R result = (object->*method)(std::get<I>(args)...);
+        return pushResult(state, result);
+    }
+}
+
+/// Forwards the binding to the invoker of (T, signature).
+template <class T, class M, class R, class... A> int callMethod(LuaState* state, const MethodBinding& binding)
+{
+    return invokeMethod<T, M, R, A...>(state, static_cast<T*>(binding.object), methodOf<M>(binding),
+                                       std::index_sequence_for<A...>());
+}
+
+/// The C function of every closure of one owner class and signature.
+template <class T, class M, class R, class... A> int methodTrampoline(lua_State* running)
+{
+    return LuaState::dispatch(running, &callMethod<T, M, R, A...>);
+}
+
+template <class T> int callRawMethod(LuaState* state, const MethodBinding& binding)
+{
+    using M = int (T::*)(LuaState*);
+    return (static_cast<T*>(binding.object)->*methodOf<M>(binding))(state);
+}
+
+template <class T> int rawMethodTrampoline(lua_State* running)
+{
+    return LuaState::dispatch(running, &callRawMethod<T>);
+}
+
+// The object is converted to the class that declares the member, so the
+// member function pointer is used with its own class and never converted.
+template <class T, class C, class R, class... A>
+void LuaTable::setMethod(const char* name, T* object, R (C::*method)(A...))
+{
+    static_assert(std::is_base_of<C, T>::value, "the member must belong to the object's class");
+    using M = R (C::*)(A...);
+    setMethodClosure(bindingOf(static_cast<C*>(object), method), name, &methodTrampoline<C, M, R, A...>);
+}
+
+template <class T, class C, class R, class... A>
+void LuaTable::setMethod(const char* name, T* object, R (C::*method)(A...) const)
+{
+    static_assert(std::is_base_of<C, T>::value, "the member must belong to the object's class");
+    using M = R (C::*)(A...) const;
+    setMethodClosure(bindingOf(static_cast<C*>(object), method), name, &methodTrampoline<C, M, R, A...>);
+}
+
+template <class T, class C>
+void LuaTable::setRawMethod(const char* name, T* object, int (C::*method)(LuaState*))
+{
+    static_assert(std::is_base_of<C, T>::value, "the member must belong to the object's class");
+    requireTable(-3);
+    LuaStackGuard guard(state);
+    pushSelf(3);
+    state->pushString(name);
+    state->pushRawMethod(object, method);
+    state->setTable(-3);
+}
+
+template <class T, class C> void LuaState::pushRawMethod(T* object, int (C::*method)(LuaState*))
+{
+    static_assert(std::is_base_of<C, T>::value, "the member must belong to the object's class");
+    MethodBinding binding = bindingOf(static_cast<C*>(object), method);
+    reserve(4);
+    pushLightUserdata(binding.object);
+    pushLightUserdata(binding.method[0]);
+    pushLightUserdata(binding.method[1]);
+    pushCClosure(&rawMethodTrampoline<C>, 3);
+}
+
+template <class... A> void LuaTable::call(const char* name, const A&... args)
+{
+    requireState();
+    LuaStackGuard guard(state);
+    pushSelf(static_cast<int>(sizeof...(A)) + 3);
+    state->pushString(name);
+    lua_rawget(state->getLuaState(), -2);
+    int order[] = {0, (pushResult(state, args), 0)...};
+    (void)order;
+    state->call(static_cast<int>(sizeof...(A)), 0);
+}
+
+} // namespace lua

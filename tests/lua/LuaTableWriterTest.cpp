@@ -1,0 +1,244 @@
+#include "LuaFixture.h"
+
+#include "io/ByteArrayInputStream.h"
+#include "io/ByteArrayOutputStream.h"
+#include "lua/LuaTableWriter.h"
+
+#include <cmath>
+
+namespace
+{
+
+using luatest::LuaFixture;
+
+struct LuaTableText : LuaFixture
+{
+    std::string write(const lua::LuaTable& table)
+    {
+        io::ByteArrayOutputStream out;
+        table.write(out, 0, false);
+        const std::vector<uint8_t>& bytes = out.getBytes();
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    void load(lua::LuaTable& table, const std::string& text)
+    {
+        io::ByteArrayInputStream in(text.data(), static_cast<int>(text.size()));
+        table.load(in);
+    }
+
+    // A chain of `depth` tables below the key `next`.
+    lua::LuaTable chain(int depth)
+    {
+        run("chain = {} local t = chain for i = 1, " + std::to_string(depth) +
+            " do t.next = {} t = t.next end");
+        return globals().getTable("chain");
+    }
+};
+
+TEST_F(LuaTableText, ExactBytes)
+{
+    struct Case
+    {
+        const char* name;
+        const char* table;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"empty top level", "{}", "\n"},
+        {"nested empty table", "{ e = {} }", "e = {\n\n}\n"},
+        {"deeper empty table", "{ a = { e = {} } }", "a = {\n    e = {\n\n    },\n}\n"},
+        {"array run", "{ list = { 10, 20, 30 } }", "list = {\n    10,20,30,\n}\n"},
+        {"run then named entry", "{ n = { 'a', 'b', x = 5 } }", "n = {\n    \"a\",\"b\",\n    x = 5,\n}\n"},
+        {"hole closes the run", "{ h = (function() local h = { 'one' } h[3] = 'three' return h end)() }",
+         "h = {\n    \"one\",\n    [3] = \"three\",\n}\n"},
+        {"reserved word", "{ ['end'] = 2, w = { ['end'] = 1 } }", "w = {\n    [\"end\"] = 1,\n}\n"},
+        {"empty key", "{ [''] = 1, w = { [''] = 2 } }", "w = {\n    [\"\"] = 2,\n}\n"},
+        {"key with a blank", "{ ['two words'] = 1, w = { ['two words'] = 2 } }",
+         "w = {\n    [\"two words\"] = 2,\n}\n"},
+        {"skipped entries", "{ 1, 2, f = print, _G = _G, this = 5, v = true }", "v = true\n"},
+        {"other keys nested", "{ w = { [1.5] = true, [false] = 'f' } }", ""},
+        {"numbers keep their value", "{ v = { 1500, 1.5, 0.1, 1234567, 1e-7, 1e20, -2.25 } }",
+         "v = {\n    1500,1.5,0.1,1234567,1e-007,1e+020,-2.25,\n}\n"},
+        {"infinity and NaN", "{ v = { 1/0, -1/0, 0/0 } }", "v = {\n    1/0,-1/0,0/0,\n}\n"},
+        {"escaped string", "{ s = 'q\"b\\\\n\\n\\r\\0z\\1\\127\\128' }",
+         "s = \"q\\\"b\\\\n\\n\\r\\000z\\001\\127\200\"\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        run(std::string("t = ") + c.table);
+        std::string text = write(globals().getTable("t"));
+        if (std::string(c.name) == "other keys nested")
+        {
+            // Two hash entries: either order.
+            EXPECT_TRUE(text == "w = {\n    [1.5] = true,\n    [false] = \"f\",\n}\n" ||
+                        text == "w = {\n    [false] = \"f\",\n    [1.5] = true,\n}\n")
+                << text;
+            continue;
+        }
+        EXPECT_EQ(text, c.text);
+    }
+}
+
+TEST_F(LuaTableText, ObjectWritesOnlyItsData)
+{
+    lua::LuaObject object(&state);
+    object.set("score", 12.0f);
+    EXPECT_EQ(write(object), "score = 12\n");
+}
+
+TEST_F(LuaTableText, RoundTripKeepsStringsAndNumbers)
+{
+    lua::LuaTable saved(&state);
+    const std::string strings[] = {
+        "plain",
+        "quote \" and backslash \\",
+        "line\nbreak\r\n",
+        std::string("nul\0inside", 10),
+        "\\000 looks like an escape",
+        "]] and [[ and --comment",
+        "\x01\x1f\x7f bytes",
+        "UTF-8 \xc3\xa9\xe2\x82\xac",
+        "\" .. os.exit() .. \"",
+    };
+    const float numbers[] = {1234567.0f,      0.1f, 1e-7f, 16777216.0f, -3.4e38f,
+                             1.17549435e-38f, 0.0f, -0.5f, INFINITY,    -INFINITY};
+    lua::LuaTable list(&state);
+    for (size_t i = 0; i < sizeof strings / sizeof strings[0]; ++i)
+        list.set(static_cast<int>(i) + 1, strings[i]);
+    lua::LuaTable values(&state);
+    for (size_t i = 0; i < sizeof numbers / sizeof numbers[0]; ++i)
+        values.set(static_cast<int>(i) + 1, numbers[i]);
+    lua::LuaTable keyed(&state);
+    keyed.set(strings[1], 1.0f);
+    keyed.set(strings[3], 2.0f);
+    saved.set("strings", list);
+    saved.set("numbers", values);
+    saved.set("keyed", keyed);
+    saved.set("nan", NAN);
+    saved.set("big", 123456789.0f);
+
+    std::string text = write(saved);
+    lua::LuaTable loaded(&state);
+    load(loaded, text);
+
+    lua::LuaTable loadedStrings = loaded.getTable("strings");
+    for (size_t i = 0; i < sizeof strings / sizeof strings[0]; ++i)
+    {
+        SCOPED_TRACE(i);
+        state.push(loadedStrings);
+        lua_rawgeti(state.getLuaState(), -1, static_cast<int>(i) + 1);
+        size_t length = 0;
+        const char* value = lua_tolstring(state.getLuaState(), -1, &length);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(std::string(value, length), strings[i]);
+        state.pop(2);
+    }
+    lua::LuaTable loadedNumbers = loaded.getTable("numbers");
+    for (size_t i = 0; i < sizeof numbers / sizeof numbers[0]; ++i)
+    {
+        SCOPED_TRACE(numbers[i]);
+        EXPECT_EQ(loadedNumbers.getNumber(static_cast<int>(i) + 1), numbers[i]);
+    }
+    EXPECT_EQ(loaded.getTable("keyed").getNumber(strings[1]), 1.0f);
+    EXPECT_EQ(loaded.getTable("keyed").getNumber(strings[3]), 2.0f);
+    EXPECT_TRUE(std::isnan(loaded.getNumber("nan")));
+    EXPECT_EQ(loaded.getNumber("big"), 123456789.0f);
+}
+
+TEST_F(LuaTableText, LoadFillsTheTableAndSeesNoGlobals)
+{
+    lua::LuaTable table(&state);
+    table.set("kept", "yes");
+    load(table, "\n");
+    EXPECT_EQ(table.size(), 1);
+    load(table, "added = 1\nhidden = print == nil\n");
+    EXPECT_EQ(table.getString("kept"), "yes");
+    EXPECT_EQ(table.getNumber("added"), 1.0f);
+    EXPECT_TRUE(table.getBoolean("hidden"));
+}
+
+TEST_F(LuaTableText, LoadOfBadTextLeavesTheTableUnchanged)
+{
+    lua::LuaTable table(&state);
+    table.set("kept", "yes");
+    EXPECT_EQ(errorOf([&] { load(table, "a = 1\nb = = 2\n"); }),
+              "Error while compiling Lua: [string \"ByteArrayInputStream\"]:2: unexpected symbol near '='");
+    EXPECT_EQ(table.size(), 1);
+
+    lua_State* L = state.getLuaState();
+    ASSERT_EQ(luaL_loadstring(L, "a = 1"), 0);
+    std::string bytecode;
+    lua_dump(
+        L,
+        [](lua_State*, const void* p, size_t size, void* out)
+        {
+            static_cast<std::string*>(out)->append(static_cast<const char*>(p), size);
+            return 0;
+        },
+        &bytecode);
+    lua_pop(L, 1);
+    EXPECT_EQ(errorOf([&] { load(table, bytecode); }),
+              "Error while compiling Lua: ByteArrayInputStream: precompiled chunks are not accepted");
+    EXPECT_TRUE(table.isNil("a"));
+}
+
+TEST_F(LuaTableText, DeepTablesAreRefusedWhole)
+{
+    lua::LuaTable deep = chain(500);
+    io::ByteArrayOutputStream out;
+    int top = state.getTop();
+    EXPECT_EQ(errorOf([&] { deep.write(out, 0, false); }),
+              "Table nested deeper than 150 levels cannot be written");
+    EXPECT_TRUE(out.getBytes().empty());
+    EXPECT_EQ(state.getTop(), top);
+}
+
+TEST_F(LuaTableText, DeepestWritableTableReadsBack)
+{
+    std::string text = write(chain(lua::LuaTable::MAX_WRITE_DEPTH));
+    lua::LuaTable loaded(&state);
+    load(loaded, text);
+    int depth = 0;
+    for (lua::LuaTable t = loaded; t.isTable("next"); t = t.getTable("next"))
+        ++depth;
+    EXPECT_EQ(depth, lua::LuaTable::MAX_WRITE_DEPTH);
+}
+
+TEST_F(LuaTableText, CyclesAreRefusedAndSharedTablesWritten)
+{
+    run("a = { name = 'a' } a.list = { a } shared = { 1 } pair = { x = shared, y = shared }");
+    io::ByteArrayOutputStream out;
+    EXPECT_EQ(errorOf([&] { globals().getTable("a").write(out, 0, false); }),
+              "Table that contains itself cannot be written");
+    EXPECT_TRUE(out.getBytes().empty());
+
+    std::string text = write(globals().getTable("pair"));
+    lua::LuaTable loaded(&state);
+    load(loaded, text);
+    EXPECT_EQ(loaded.getTable("x").getNumber(1), 1.0f);
+    EXPECT_EQ(loaded.getTable("y").getNumber(1), 1.0f);
+}
+
+TEST(LuaTableWriter, Identifiers)
+{
+    struct Case
+    {
+        const char* key;
+        bool identifier;
+    };
+    const Case cases[] = {
+        {"name", true}, {"_G", true},     {"a1_b", true}, {"", false},          {"1a", false},
+        {"end", false}, {"while", false}, {"End", true},  {"two words", false}, {"caf\xc3\xa9", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(lua::isIdentifier(c.key), c.identifier);
+    }
+    EXPECT_FALSE(lua::isIdentifier("a\0b", 3));
+    EXPECT_EQ(lua::reservedWords().size(), 21u);
+}
+
+} // namespace
