@@ -1,0 +1,233 @@
+#include "gfx/RenderBatcher.h"
+
+#include "gfx/Context.h"
+#include "gfx/GraphicsException.h"
+#include "gfx/Image.h"
+#include "gfx/LockGuard.h"
+#include "gfx/PlatformId.h"
+#include "gfx/Primitive.h"
+#include "gfx/Shader.h"
+#include "gfx/VertexFormat.h"
+#include "lang/Log.h"
+
+#include <cassert>
+#include <exception>
+
+namespace gfx
+{
+
+namespace
+{
+
+// The two triangles of a quad given as top-left, top-right, bottom-left,
+// bottom-right.
+const int QUAD_ORDER[6] = {0, 1, 2, 2, 1, 3};
+
+template <class T> void appendVertices(std::vector<T>& to, const T* from, int kind)
+{
+    const size_t base = to.size();
+    if (kind == RenderBatcher::KIND_LINES)
+    {
+        to.resize(base + 2);
+        to[base] = from[0];
+        to[base + 1] = from[1];
+        return;
+    }
+    to.resize(base + 6);
+    T* out = to.data() + base;
+    for (int i = 0; i < 6; ++i)
+        out[i] = from[QUAD_ORDER[i]];
+}
+
+// An end that runs because an earlier step threw must not replace that
+// error with its own.
+template <class F> void endWhileUnwinding(F end, const char* what)
+{
+    try
+    {
+        end();
+    }
+    catch (const std::exception& e)
+    {
+        LANG_LOG_ERROR("%s failed while unwinding: %s", what, e.what());
+    }
+    catch (...)
+    {
+        LANG_LOG_ERROR("%s failed while unwinding", what);
+    }
+}
+
+} // namespace
+
+RenderBatcher::RenderBatcher(Context* context) : kind(KIND_SPRITES), context(context), enabled(true) {}
+
+RenderBatcher::~RenderBatcher() {}
+
+void RenderBatcher::add(int kind, Shader* shader, const float3* positions, const float2* textureCoords,
+                        const float4* colours, Image* image)
+{
+    assert(shader != nullptr && positions != nullptr);
+    if (kind == KIND_SPRITES)
+        context->statistics.add(RenderStatistics::SPRITES);
+    if (!canAppend(context->getRenderState(), kind, shader, image, colours != nullptr,
+                   textureCoords != nullptr))
+        flush();
+    append(kind, shader, positions, textureCoords, colours, image);
+}
+
+bool RenderBatcher::canAppend(const RenderState& current, int kind, Shader* shader, Image* image,
+                              bool hasColours, bool hasTextureCoords) const
+{
+    if (positions.empty())
+        return true;
+    // Translation, scale, rotation and origin are already in the positions;
+    // saturation, matrix and worldSpace are taken from the first drawing.
+    return image == this->image.get() && shader == this->shader.get() && kind == this->kind &&
+           current.scissor == renderState.scissor && current.alpha == renderState.alpha &&
+           hasColours == !colours.empty() && hasTextureCoords == !textureCoords.empty();
+}
+
+void RenderBatcher::append(int kind, Shader* shader, const float3* positions, const float2* textureCoords,
+                           const float4* colours, Image* image)
+{
+    if (this->positions.empty())
+    {
+        this->kind = kind;
+        this->shader = shader;
+        this->image = image;
+        renderState = context->getRenderState();
+    }
+    appendVertices(this->positions, positions, kind);
+    if (textureCoords)
+        appendVertices(this->textureCoords, textureCoords, kind);
+    if (colours)
+        appendVertices(this->colours, colours, kind);
+}
+
+void RenderBatcher::flush()
+{
+    if (!enabled || (!image && !shader))
+        return;
+    if (!shader || positions.empty())
+    {
+        // Nothing that could be drawn: a batch without a shader has no pass
+        // to draw it with.
+        clear();
+        return;
+    }
+    if (kind == KIND_SPRITES)
+        context->statistics.add(RenderStatistics::SPRITE_BATCHES);
+    enabled = false;
+    try
+    {
+        draw();
+    }
+    catch (...)
+    {
+        // The batch is dropped with the error, so the batcher stays usable.
+        clear();
+        enabled = true;
+        throw;
+    }
+    clear();
+    enabled = true;
+}
+
+void RenderBatcher::draw()
+{
+    // Local references keep the batch's shader and image alive whatever the
+    // back end's calls below do to the batcher.
+    const lang::Ptr<Shader> shader = this->shader;
+    const lang::Ptr<Image> image = this->image;
+    const int count = static_cast<int>(positions.size());
+    // The arrays run in step; one that does not is left out rather than read
+    // past its end.
+    const bool hasTextureCoords = textureCoords.size() == positions.size();
+    const bool hasColours = colours.size() == positions.size();
+    assert(hasTextureCoords || textureCoords.empty());
+    assert(hasColours || colours.empty());
+    const int platform = context->getPlatform();
+
+    VertexFormat format;
+    format.setPositionFormat(VertexFormat::V3_32);
+    if (hasTextureCoords)
+        format.addTextureCoordinates(VertexFormat::V2_32);
+    if (hasColours)
+        format.setDiffuseFormat(platform == PLATFORM_DX11 ? VertexFormat::V4_32 : VertexFormat::V4_8);
+
+    const int type = kind == KIND_LINES ? Primitive::LINE_LIST : Primitive::TRIANGLE_LIST;
+    const lang::Ptr<Primitive> primitive = context->getDynamicPrimitive(type, format, count, 0);
+    if (!primitive)
+        throw GraphicsException(lang::Format("No dynamic primitive for {0} vertices", count));
+    {
+        LockGuard lock(primitive.get(), ContextObject::LOCK_WRITE);
+        primitive->setVertexData(VertexFormat::DT_POSITION, 0, positions.data(), VertexFormat::V3_32, count);
+        if (hasTextureCoords)
+            primitive->setVertexData(VertexFormat::DT_TEX0, 0, textureCoords.data(), VertexFormat::V2_32,
+                                     count);
+        if (hasColours)
+            primitive->setVertexData(VertexFormat::DT_DIFFUSE, 0, colours.data(), VertexFormat::V4_32, count);
+        primitive->setVertexRangeBegin(0);
+        primitive->setVertexRangeEnd(count);
+    }
+
+    context->setScissor(renderState.scissor);
+    shader->setFloat("ALPHA_FACTOR", renderState.alpha);
+    shader->setFloat("COLOR_SATURATION", renderState.saturation);
+    if (image)
+        shader->setTexture("BASEMAP", image->getTexture());
+    primitive->setShader(shader.get());
+
+    const int passes = shader->begin();
+    try
+    {
+        const float4x4 identity(1.0f);
+        shader->setMatrix(ShaderParam::WORLDTM, identity);
+        if (platform == PLATFORM_DX11)
+        {
+            shader->setMatrix(ShaderParam::WORLDTM, renderState.matrix);
+            shader->setMatrix(ShaderParam::VIEWTM, identity);
+        }
+        else if (platform != PLATFORM_GLES2 && platform != PLATFORM_GL)
+        {
+            shader->setMatrix(ShaderParam::VIEWTM, identity);
+        }
+        shader->setMatrix(ShaderParam::PROJTM, context->getProjection() * renderState.matrix);
+
+        for (int pass = 0; pass < passes; ++pass)
+        {
+            shader->beginPass(pass);
+            try
+            {
+                primitive->render();
+            }
+            catch (...)
+            {
+                endWhileUnwinding([&] { shader->endPass(); }, "endPass");
+                throw;
+            }
+            shader->endPass();
+        }
+    }
+    catch (...)
+    {
+        endWhileUnwinding([&] { shader->end(); }, "end");
+        throw;
+    }
+    shader->end();
+}
+
+void RenderBatcher::clear()
+{
+    enabled = false;
+    positions.clear();
+    textureCoords.clear();
+    colours.clear();
+    // Resetting a Ptr nulls it before the release, so an image whose
+    // destructor asks for the batch's image sees none.
+    image = nullptr;
+    shader = nullptr;
+    enabled = true;
+}
+
+} // namespace gfx
