@@ -195,6 +195,7 @@ public:
 private:
     friend class LuaTable;
     friend class LuaFunction;
+    friend class LuaReference;
 
     lua_State* state;
     LuaTable globals;

@@ -66,10 +66,11 @@ struct Key
 
 } // namespace
 
-LuaTable::LuaTable() : state(nullptr), ref(-1) {}
+LuaTable::LuaTable() {}
 
-LuaTable::LuaTable(LuaState* owner) : state(owner ? owner->handleOwner() : nullptr), ref(-1)
+LuaTable::LuaTable(LuaState* owner)
 {
+    state = owner ? owner->handleOwner() : nullptr;
     if (!state)
         return;
     lua_State* L = state->state;
@@ -79,41 +80,7 @@ LuaTable::LuaTable(LuaState* owner) : state(owner ? owner->handleOwner() : nullp
     lua_pop(L, 1);
 }
 
-LuaTable::LuaTable(LuaState* owner, int index) : state(owner->handleOwner()), ref(-1)
-{
-    owner->checkType(index, LUA_TTABLE);
-    // The value may sit on another thread's stack than the owner's.
-    lua_State* L = owner->state;
-    owner->reserve(1);
-    lua_pushvalue(L, index);
-    ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    if (ref >= 0)
-        ++state->handles;
-}
-
-LuaTable::LuaTable(const LuaTable& other)
-    : lang::Object(other), state(other.state), ref(other.state ? other.state->copyReference(other.ref) : -1)
-{
-}
-
-LuaTable& LuaTable::operator=(const LuaTable& other)
-{
-    // Take the new reference before releasing the old one: self-assignment
-    // stays safe.
-    LuaState* newState = other.state;
-    int newRef = newState ? newState->copyReference(other.ref) : -1;
-    if (state)
-        state->releaseReference(ref);
-    state = newState;
-    ref = newRef;
-    return *this;
-}
-
-LuaTable::~LuaTable()
-{
-    if (state)
-        state->releaseReference(ref);
-}
+LuaTable::LuaTable(LuaState* owner, int index) : LuaReference(owner, index, LUA_TTABLE) {}
 
 void LuaTable::requireState() const
 {

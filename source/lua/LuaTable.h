@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lang/Object.h"
+#include "lua/LuaReference.h"
 #include "lua/LuaApi.h"
 #include "lua/MethodBinding.h"
 
@@ -20,13 +20,11 @@ class LuaFunction;
 class LuaState;
 class LuaTableVisitor;
 
-/// A handle to a Lua table, kept alive by its own reference in the Lua
-/// registry (a copy takes a second reference). Every get and set is raw.
-/// The owning LuaState must outlive the handle.
+/// A handle to a Lua table. Every get and set is raw.
 ///
 /// The member templates (setMethod, setRawMethod, call with arguments) are
 /// defined in lua/MethodCall.h, which lua/LuaState.h includes.
-class LuaTable : public lang::Object
+class LuaTable : public LuaReference
 {
 public:
     /// Tables nested deeper than this are refused by `write`: Lua's parser
@@ -41,13 +39,6 @@ public:
     explicit LuaTable(LuaState* state);
     /// References the table at stack position `index` (checked).
     LuaTable(LuaState* state, int index);
-    LuaTable(const LuaTable& other);
-    LuaTable& operator=(const LuaTable& other);
-    ~LuaTable() override;
-
-    LuaState* getState() const { return state; }
-    /// The registry reference, -1 when the handle holds no table.
-    int getRef() const { return ref; }
 
     void setNil(int index);
     void setNil(const char* key);
@@ -154,9 +145,6 @@ public:
 
 private:
     friend class LuaState;
-
-    LuaState* state;
-    int ref;
 
     /// Throws lua::LuaException for a handle without a table.
     void requireState() const;
