@@ -1,6 +1,7 @@
 #include "io/DataInputStream.h"
 
 #include "io/IOException.h"
+#include "lang/ByteOrder.h"
 
 #include <cstring>
 
@@ -102,10 +103,9 @@ float DataInputStream::readFloat()
 
 int32_t DataInputStream::readInt()
 {
-    unsigned char b[4];
+    uint8_t b[4];
     readFully(b, 4);
-    uint32_t bits = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
-    return static_cast<int32_t>(bits);
+    return static_cast<int32_t>(lang::loadBigEndian32(b));
 }
 
 int16_t DataInputStream::readShort()

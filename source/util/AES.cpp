@@ -6,6 +6,8 @@
 
 #include "util/AES.h"
 
+#include "lang/ByteOrder.h"
+
 #include "lang/Exception.h"
 #include "lang/Format.h"
 
@@ -130,19 +132,6 @@ const Tables& tables()
     return instance;
 }
 
-uint32_t load32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-void store32(uint8_t* p, uint32_t w)
-{
-    p[0] = uint8_t(w >> 24);
-    p[1] = uint8_t(w >> 16);
-    p[2] = uint8_t(w >> 8);
-    p[3] = uint8_t(w);
-}
-
 uint32_t subWord(const Tables& t, uint32_t w)
 {
     return t.encLast[0][w >> 24] | t.encLast[1][(w >> 16) & 0xFF] | t.encLast[2][(w >> 8) & 0xFF] |
@@ -153,7 +142,7 @@ void expandKey(const Tables& t, const uint8_t* key, int nk, int nr, uint32_t* w)
 {
     const int total = 4 * (nr + 1);
     for (int i = 0; i < nk; ++i)
-        w[i] = load32(key + 4 * i);
+        w[i] = lang::loadBigEndian32(key + 4 * i);
     for (int i = nk; i < total; ++i)
     {
         uint32_t temp = w[i - 1];
@@ -251,10 +240,10 @@ void encryptCbc(const Tables& t, const uint32_t* rk, const uint8_t* in, uint8_t*
     for (size_t b = 0; b < blocks; ++b, in += 16, out += 16)
     {
         for (int j = 0; j < 4; ++j)
-            chain[j] ^= load32(in + 4 * j);
+            chain[j] ^= lang::loadBigEndian32(in + 4 * j);
         encryptBlock<NR>(t, rk, chain);
         for (int j = 0; j < 4; ++j)
-            store32(out + 4 * j, chain[j]);
+            lang::storeBigEndian32(out + 4 * j, chain[j]);
     }
 }
 
@@ -266,11 +255,11 @@ void decryptCbc(const Tables& t, const uint32_t* rk, const uint8_t* in, uint8_t*
     {
         uint32_t cipher[4], s[4];
         for (int j = 0; j < 4; ++j)
-            s[j] = cipher[j] = load32(in + 4 * j);
+            s[j] = cipher[j] = lang::loadBigEndian32(in + 4 * j);
         decryptBlock<NR>(t, rk, s);
         for (int j = 0; j < 4; ++j)
         {
-            store32(out + 4 * j, s[j] ^ previous[j]);
+            lang::storeBigEndian32(out + 4 * j, s[j] ^ previous[j]);
             previous[j] = cipher[j];
         }
     }

@@ -1,6 +1,7 @@
 #include "util/SHA1.h"
 
 #include "util/BaseN.h"
+#include "lang/ByteOrder.h"
 
 #include <cstddef>
 #include <cstring>
@@ -14,19 +15,6 @@ namespace
 uint32_t rotl(uint32_t w, int n)
 {
     return (w << n) | (w >> (32 - n));
-}
-
-uint32_t load32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-void store32(uint8_t* p, uint32_t w)
-{
-    p[0] = uint8_t(w >> 24);
-    p[1] = uint8_t(w >> 16);
-    p[2] = uint8_t(w >> 8);
-    p[3] = uint8_t(w);
 }
 
 // The 80-word schedule is kept as a ring of 16 words; the four kinds of
@@ -51,7 +39,7 @@ void compress(uint32_t state[5], const uint8_t* block)
 {
     uint32_t w[16];
     for (int i = 0; i < 16; ++i)
-        w[i] = load32(block + 4 * i);
+        w[i] = lang::loadBigEndian32(block + 4 * i);
 
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
     for (int i = 0; i < 16; ++i)
@@ -90,15 +78,15 @@ std::string digest(const uint8_t* data, size_t size)
         std::memset(block, 0, sizeof(block));
     }
     const uint64_t bits = uint64_t(size) * 8;
-    store32(block + 56, uint32_t(bits >> 32));
-    store32(block + 60, uint32_t(bits));
+    lang::storeBigEndian32(block + 56, uint32_t(bits >> 32));
+    lang::storeBigEndian32(block + 60, uint32_t(bits));
     compress(state, block);
 
     std::string bytes(20, '\0');
     for (int i = 0; i < 5; ++i)
     {
         uint8_t word[4];
-        store32(word, state[i]);
+        lang::storeBigEndian32(word, state[i]);
         bytes.replace(size_t(4 * i), 4, reinterpret_cast<const char*>(word), 4);
     }
     return BaseN::encode(bytes);
