@@ -1,0 +1,331 @@
+// Writes the fuzzers' seed corpora from the test fixture builders:
+//   fuzz_seeds <folder>   creates <folder>/<target>/<name> for every seed.
+// Valid files give the fuzzer every branch of each format to start from;
+// the malformed ones mark the refusals.
+
+#include "support/ImageFixtures.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using test::Bytes;
+
+namespace
+{
+
+std::filesystem::path root;
+
+void write(const std::string& target, const std::string& name, const Bytes& bytes)
+{
+    const std::filesystem::path folder = root / target;
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes cut(Bytes bytes, size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+void writeBmp()
+{
+    test::BmpSpec rgb;
+    rgb.width = 2;
+    rgb.height = 2;
+    rgb.pixels = test::pattern(16);
+    write("bmp", "rgb24.bmp", test::makeBmp(rgb));
+    write("bmp", "rgb24-cut.bmp", cut(test::makeBmp(rgb), 60));
+
+    test::BmpSpec nibbles;
+    nibbles.width = 9;
+    nibbles.height = 2;
+    nibbles.bitsPerPixel = 4;
+    nibbles.coloursUsed = 16;
+    for (uint32_t i = 0; i < 16; ++i)
+        nibbles.palette.push_back(i * 0x111111);
+    nibbles.pixels = test::pattern(16);
+    write("bmp", "p4.bmp", test::makeBmp(nibbles));
+
+    test::BmpSpec indexed;
+    indexed.width = 3;
+    indexed.height = 2;
+    indexed.bitsPerPixel = 8;
+    indexed.coloursUsed = 4;
+    indexed.palette = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    indexed.gap = 6;
+    indexed.pixels = {0, 1, 2, 0, 3, 2, 1, 0};
+    write("bmp", "p8.bmp", test::makeBmp(indexed));
+
+    test::BmpSpec core;
+    core.headerSize = 12;
+    core.width = 2;
+    core.height = 1;
+    core.bitsPerPixel = 24;
+    core.pixels = test::pattern(8);
+    write("bmp", "core-rgb24.bmp", test::makeBmp(core));
+
+    test::BmpSpec wide = rgb;
+    wide.bitsPerPixel = 16;
+    wide.pixels = test::pattern(8);
+    write("bmp", "rgb16.bmp", test::makeBmp(wide));
+    wide.headerSize = 64;
+    wide.bitsPerPixel = 32;
+    wide.pixels = test::pattern(16);
+    write("bmp", "rgb32-header64.bmp", test::makeBmp(wide));
+
+    test::BmpSpec topDown = rgb;
+    topDown.height = -2;
+    write("bmp", "top-down.bmp", test::makeBmp(topDown));
+    test::BmpSpec fields = rgb;
+    fields.compression = 3;
+    write("bmp", "bitfields.bmp", test::makeBmp(fields));
+}
+
+void writeTga()
+{
+    test::TgaSpec rgb;
+    rgb.width = 2;
+    rgb.height = 2;
+    rgb.pixels = test::pattern(12);
+    write("tga", "rgb24.tga", test::makeTga(rgb));
+    rgb.descriptor = 0x20;
+    rgb.id = {'s', 'e', 'e', 'd'};
+    write("tga", "rgb24-top-down-id.tga", test::makeTga(rgb));
+
+    test::TgaSpec mapped;
+    mapped.colourMapType = 1;
+    mapped.imageType = 1;
+    mapped.mapLength = 3;
+    mapped.mapEntryBits = 24;
+    mapped.colourMap = test::pattern(9, 0x40);
+    mapped.width = 3;
+    mapped.depth = 8;
+    mapped.pixels = {2, 1, 0};
+    write("tga", "mapped24.tga", test::makeTga(mapped));
+    mapped.mapEntryBits = 16;
+    mapped.colourMap = test::pattern(6, 0x40);
+    mapped.imageType = 9;
+    mapped.pixels = {0x02, 2, 1, 0};
+    write("tga", "mapped16-rle.tga", test::makeTga(mapped));
+
+    test::TgaSpec grey;
+    grey.imageType = 11;
+    grey.width = 4;
+    grey.height = 2;
+    grey.depth = 8;
+    grey.pixels = {0x83, 50, 0x04, 1, 2, 3, 4, 5};
+    write("tga", "grey-rle.tga", test::makeTga(grey));
+    write("tga", "grey-rle-cut.tga", cut(test::makeTga(grey), 20));
+
+    test::TgaSpec argb;
+    argb.imageType = 10;
+    argb.width = 3;
+    argb.depth = 32;
+    argb.pixels = {0x81, 1, 2, 3, 4, 0x00, 5, 6, 7, 8};
+    write("tga", "argb32-rle.tga", test::makeTga(argb));
+    argb.imageType = 2;
+    argb.depth = 16;
+    argb.pixels = test::pattern(6);
+    write("tga", "rgb16.tga", test::makeTga(argb));
+}
+
+void writeJpeg()
+{
+    test::JpegSpec s;
+    s.width = 16;
+    s.height = 16;
+    s.quality = 50;
+    s.subsampled = true;
+    s.pixels = test::quadrants(16, 16);
+    write("jpeg", "baseline.jpg", test::makeJpeg(s));
+    const Bytes baseline = test::makeJpeg(s);
+    const size_t scan = test::jpegScanOffset(baseline);
+    write("jpeg", "cut-in-scan.jpg", cut(baseline, scan + (baseline.size() - scan) / 2));
+    write("jpeg", "cut-before-scan.jpg", cut(baseline, scan));
+
+    s.width = 8;
+    s.height = 24;
+    s.subsampled = false;
+    s.progressive = true;
+    s.pixels = test::quadrants(8, 24);
+    write("jpeg", "progressive.jpg", test::makeJpeg(s));
+
+    test::JpegSpec grey;
+    grey.quality = 50;
+    grey.components = 1;
+    grey.pixels = test::pattern(64);
+    write("jpeg", "grey.jpg", test::makeJpeg(grey));
+}
+
+void writePng()
+{
+    test::PngSpec rgb;
+    rgb.width = 4;
+    rgb.height = 4;
+    rgb.pixels = test::pattern(48);
+    const Bytes plain = test::makePng(rgb);
+    write("png", "rgb.png", plain);
+    Bytes crc = plain;
+    crc[test::pngChunkOffset(crc, "IDAT") + 9] ^= 0x40;
+    write("png", "idat-corrupt.png", crc);
+    write("png", "cut.png", cut(plain, plain.size() - 20));
+
+    test::PngSpec rgba;
+    rgba.width = 5;
+    rgba.height = 5;
+    rgba.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    rgba.interlaced = true;
+    rgba.pixels = test::pattern(100);
+    write("png", "rgba-interlaced.png", test::makePng(rgba));
+
+    test::PngSpec indexed;
+    indexed.width = 5;
+    indexed.height = 2;
+    indexed.colorType = PNG_COLOR_TYPE_PALETTE;
+    indexed.bitDepth = 4;
+    indexed.palette = {0x102030, 0x405060, 0x708090};
+    indexed.transparency = {0, 128};
+    indexed.pixels = {0x01, 0x20, 0x10, 0x21, 0x00, 0x20};
+    write("png", "palette4-trns.png", test::makePng(indexed));
+    indexed.bitDepth = 8;
+    indexed.pixels = {0, 1, 2, 1, 0, 2, 2, 1, 0, 0};
+    write("png", "palette8-trns.png", test::makePng(indexed));
+
+    test::PngSpec grey;
+    grey.width = 2;
+    grey.height = 2;
+    grey.colorType = PNG_COLOR_TYPE_GRAY;
+    grey.bitDepth = 16;
+    grey.transparency = {0x0102};
+    grey.pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+    write("png", "grey16-trns.png", test::makePng(grey));
+    grey.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    grey.bitDepth = 8;
+    grey.transparency.clear();
+    write("png", "grey-alpha.png", test::makePng(grey));
+    grey.colorType = PNG_COLOR_TYPE_GRAY;
+    grey.bitDepth = 1;
+    grey.width = 9;
+    grey.pixels = {0xA5, 0x80, 0x5A, 0x00};
+    write("png", "grey1.png", test::makePng(grey));
+}
+
+void writePvr()
+{
+    test::Pvr3Spec dxt;
+    dxt.width = 8;
+    dxt.height = 8;
+    dxt.mips = 2;
+    dxt.data = test::pattern(32 + 8);
+    write("pvr", "v3-dxt1-mips.pvr", test::makePvr3(dxt));
+    write("pvr", "v3-dxt1-cut.pvr", cut(test::makePvr3(dxt), 80));
+
+    test::Pvr3Spec cube;
+    cube.faces = 6;
+    cube.pixelFormat = 11;
+    cube.data = test::pattern(6 * 16);
+    write("pvr", "v3-dxt5-cube.pvr", test::makePvr3(cube));
+
+    test::Pvr3Spec rgba;
+    rgba.pixelFormat = test::pvr3Channels("rgba", 8, 8, 8, 8);
+    rgba.width = 2;
+    rgba.height = 2;
+    rgba.metadataSize = 12;
+    rgba.data = test::pattern(16);
+    write("pvr", "v3-rgba8888-metadata.pvr", test::makePvr3(rgba));
+    rgba.pixelFormat = test::pvr3Channels("rgb", 5, 6, 5);
+    rgba.metadataSize = 0;
+    rgba.data = test::pattern(8);
+    write("pvr", "v3-rgb565.pvr", test::makePvr3(rgba));
+
+    test::Pvr3Spec etc;
+    etc.pixelFormat = 6;
+    etc.width = 6;
+    etc.height = 4;
+    etc.data = test::pattern(16);
+    write("pvr", "v3-etc1.pvr", test::makePvr3(etc));
+
+    test::Pvr3Spec pvrtc;
+    pvrtc.pixelFormat = 3;
+    pvrtc.width = 8;
+    pvrtc.height = 8;
+    pvrtc.data = test::pattern(32);
+    write("pvr", "v3-pvrtc4.pvr", test::makePvr3(pvrtc));
+
+    test::PvrLegacySpec legacy;
+    legacy.width = 4;
+    legacy.height = 4;
+    legacy.mipCount = 1;
+    legacy.data = test::pattern(64 + 16);
+    write("pvr", "legacy-8888-mips.pvr", test::makePvrLegacy(legacy));
+    legacy.headerSize = 44;
+    legacy.flags = 0x13;
+    legacy.mipCount = 0;
+    legacy.data = test::pattern(32);
+    write("pvr", "legacy44-565.pvr", test::makePvrLegacy(legacy));
+    legacy.headerSize = 52;
+    legacy.flags = 0x8018;
+    legacy.width = 16;
+    legacy.height = 8;
+    legacy.data = test::pattern(32);
+    write("pvr", "legacy-pvrtc2-alpha.pvr", test::makePvrLegacy(legacy));
+    legacy.flags = 0x1012;
+    legacy.width = 2;
+    legacy.height = 2;
+    legacy.surfaces = 6;
+    legacy.data = test::pattern(96);
+    write("pvr", "legacy-cube.pvr", test::makePvrLegacy(legacy));
+}
+
+// Header: destination, source, destination palette and source palette
+// format ids, width - 1, height - 1, operation (0 convert, 1 run, 2 one
+// pixel), pixel; then palettes and pixels.
+void writeSurface()
+{
+    struct Seed
+    {
+        const char* name;
+        Bytes header;
+    };
+    const Seed seeds[] = {
+        {"argb-from-rgb565", {3, 7, 0, 0, 3, 2, 0, 5}},
+        {"p4-from-argb", {10, 3, 3, 0, 8, 1, 0, 0}},
+        {"argb-from-p8", {3, 11, 0, 6, 4, 4, 0, 0}},
+        {"half-from-float", {36, 39, 0, 0, 2, 2, 0, 0}},
+        {"argb-from-dxt5", {3, 28, 0, 0, 7, 7, 0, 0}},
+        {"rgb-from-etc1", {1, 33, 0, 0, 5, 5, 0, 0}},
+        {"abgr-from-pvrtc2", {6, 30, 0, 0, 15, 7, 0, 0}},
+        {"l8-from-a1r5g5b5-run", {12, 14, 0, 0, 9, 0, 1, 0}},
+        {"pixel-of-dxt1", {0, 26, 0, 0, 7, 7, 2, 0x25}},
+        {"pixel-of-p4", {0, 10, 0, 3, 6, 1, 2, 3}},
+    };
+    for (const Seed& s : seeds)
+    {
+        Bytes bytes = s.header;
+        test::append(bytes, test::pattern(200, 0x31));
+        write("surface", s.name, bytes);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: fuzz_seeds <corpus folder>\n");
+        return 2;
+    }
+    root = argv[1];
+    writeBmp();
+    writeTga();
+    writeJpeg();
+    writePng();
+    writePvr();
+    writeSurface();
+    return 0;
+}

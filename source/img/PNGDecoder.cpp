@@ -1,0 +1,208 @@
+#include "img/PNGDecoder.h"
+
+#include "lang/Log.h"
+
+#include <climits>
+#include <csetjmp>
+#include <cstring>
+
+#include <png.h>
+
+namespace img
+{
+
+namespace
+{
+
+void errorFunction(png_structp png, png_const_charp message)
+{
+    LANG_LOG_WARNING("libpng: %s", message ? message : "");
+    // Back to the setjmp of the running call; returning would let libpng
+    // print and then jump anyway.
+    png_longjmp(png, 1);
+}
+
+void warningFunction(png_structp, png_const_charp) {}
+
+// Keeps stream exceptions out of libpng's frames.
+bool readStream(io::InputStream* stream, png_bytep data, size_t length)
+{
+    if (length > static_cast<size_t>(INT_MAX))
+        return false;
+    try
+    {
+        return stream->read(data, static_cast<int>(length)) == static_cast<int>(length);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+void readData(png_structp png, png_bytep data, size_t length)
+{
+    if (!readStream(static_cast<io::InputStream*>(png_get_io_ptr(png)), data, length))
+        png_error(png, "Read error");
+}
+
+enum Operation
+{
+    READ_INFO,
+    PREPARE,
+    READ_IMAGE,
+};
+
+// libpng's errors longjmp back here, so this frame holds no C++ object and
+// touches no local after setjmp. Returns 1 on success.
+int runProtected(png_structp png, png_infop info, Operation operation, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return 0;
+    switch (operation)
+    {
+    case READ_INFO:
+        png_read_info(png, info);
+        return 1;
+    case PREPARE:
+    {
+        int bitDepth = png_get_bit_depth(png, info);
+        if (bitDepth < 8)
+            png_set_expand(png);
+        if (bitDepth > 8 && png_get_valid(png, info, PNG_INFO_tRNS))
+            png_set_expand(png);
+        if (bitDepth > 8)
+            png_set_strip_16(png);
+        png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        return 1;
+    }
+    case READ_IMAGE:
+        png_read_image(png, rows);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+PNGDecoder::PNGDecoder(io::InputStream* stream) : stream(stream), png(nullptr), info(nullptr) {}
+
+PNGDecoder::~PNGDecoder()
+{
+    if (png)
+    {
+        png_structp p = static_cast<png_structp>(png);
+        png_infop i = static_cast<png_infop>(info);
+        png_destroy_read_struct(&p, i ? &i : nullptr, nullptr);
+    }
+}
+
+bool PNGDecoder::isSignature(const uint8_t* bytes)
+{
+    return png_sig_cmp(bytes, 0, 8) == 0;
+}
+
+bool PNGDecoder::createReadStruct()
+{
+    png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, errorFunction, warningFunction);
+    if (!p)
+        return false;
+    png = p;
+    png_set_read_fn(p, stream, readData);
+    png_set_sig_bytes(p, 8);
+    return true;
+}
+
+bool PNGDecoder::createInfoStruct()
+{
+    png_infop i = png_create_info_struct(static_cast<png_structp>(png));
+    if (!i)
+        return false;
+    info = i;
+    return true;
+}
+
+bool PNGDecoder::readInfo()
+{
+    return runProtected(static_cast<png_structp>(png), static_cast<png_infop>(info), READ_INFO, nullptr) == 1;
+}
+
+int PNGDecoder::getWidth() const
+{
+    return static_cast<int>(png_get_image_width(static_cast<png_structp>(png), static_cast<png_infop>(info)));
+}
+
+int PNGDecoder::getHeight() const
+{
+    return static_cast<int>(
+        png_get_image_height(static_cast<png_structp>(png), static_cast<png_infop>(info)));
+}
+
+bool PNGDecoder::prepare()
+{
+    return runProtected(static_cast<png_structp>(png), static_cast<png_infop>(info), PREPARE, nullptr) == 1;
+}
+
+gfx::SurfaceFormat PNGDecoder::getFormat() const
+{
+    png_structp p = static_cast<png_structp>(png);
+    png_infop i = static_cast<png_infop>(info);
+    if (png_get_bit_depth(p, i) != 8)
+        return gfx::SurfaceFormat::UNKNOWN;
+    switch (png_get_color_type(p, i))
+    {
+    case PNG_COLOR_TYPE_GRAY:
+        return gfx::SurfaceFormat::L8;
+    case PNG_COLOR_TYPE_RGB:
+        return gfx::SurfaceFormat::B8G8R8;
+    case PNG_COLOR_TYPE_PALETTE:
+        return gfx::SurfaceFormat::P8;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return gfx::SurfaceFormat::A8L8;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return gfx::SurfaceFormat::A8B8G8R8;
+    default:
+        return gfx::SurfaceFormat::UNKNOWN;
+    }
+}
+
+size_t PNGDecoder::getRowBytes() const
+{
+    return png_get_rowbytes(static_cast<png_structp>(png), static_cast<png_infop>(info));
+}
+
+void PNGDecoder::getPalette(uint8_t* palette) const
+{
+    png_structp p = static_cast<png_structp>(png);
+    png_infop i = static_cast<png_infop>(info);
+    std::memset(palette, 255, 256 * 4);
+
+    png_colorp colours = nullptr;
+    int colourCount = 0;
+    if (png_get_PLTE(p, i, &colours, &colourCount) && colours)
+    {
+        for (int n = 0; n < colourCount && n < 256; ++n)
+        {
+            palette[n * 4 + 0] = colours[n].blue;
+            palette[n * 4 + 1] = colours[n].green;
+            palette[n * 4 + 2] = colours[n].red;
+            palette[n * 4 + 3] = 255;
+        }
+    }
+
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    png_color_16p transparent = nullptr;
+    if (png_get_tRNS(p, i, &alphas, &alphaCount, &transparent) && alphas)
+    {
+        for (int n = 0; n < alphaCount && n < 256; ++n)
+            palette[n * 4 + 3] = alphas[n];
+    }
+}
+
+bool PNGDecoder::readImage(uint8_t** rows)
+{
+    return runProtected(static_cast<png_structp>(png), static_cast<png_infop>(info), READ_IMAGE, rows) == 1;
+}
+
+} // namespace img
