@@ -94,7 +94,7 @@ size_t Format::render(char* buffer, size_t capacity) const
             fail("Failed to format \"{0}\", argument index not found at {1}", pattern, p);
         if (pattern[p] < '0' || pattern[p] > '9')
             fail("Failed to format \"{0}\", digit expected at {1}", pattern, p);
-        // One digit only: "{12}" is argument 1 with the specification "2".
+        // One digit only: "{12}" is argument 1 rendered with the options "2".
         const int index = pattern[p] - '0';
         if (index >= argCount)
             fail("Failed to format \"{0}\", invalid argument index at {1}", pattern, p);

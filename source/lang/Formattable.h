@@ -30,8 +30,8 @@ public:
     double getNumber() const { return number; }
     const std::string& getText() const { return text; }
 
-    /// Appends the rendering of this argument under the specification
-    /// `spec` (the text between the index digit and the closing brace).
+    /// Appends the rendering of this argument with the options `spec` (the
+    /// text between the index digit and the closing brace).
     void formatInto(std::string& out, const char* spec, size_t specLength) const;
 
 private:
