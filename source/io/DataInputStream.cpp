@@ -83,11 +83,9 @@ std::string DataInputStream::readString(int length)
 
 double DataInputStream::readDouble()
 {
-    unsigned char b[8];
+    uint8_t b[8];
     readFully(b, 8);
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits = (bits << 8) | b[i];
+    uint64_t bits = (uint64_t(lang::loadBigEndian32(b)) << 32) | lang::loadBigEndian32(b + 4);
     double value;
     memcpy(&value, &bits, sizeof(value));
     return value;

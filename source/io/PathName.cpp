@@ -86,9 +86,7 @@ PathName::PathName(const std::string& base, const std::string& relative)
 
 PathName::PathName(const PathName& base, const PathName& relative)
 {
-    // `base` may be this very object: copy its text first.
-    PathName b(base);
-    set(b.getFullPath(), relative.getFullPath());
+    set(base.getFullPath(), relative.getFullPath());
 }
 
 void PathName::clear()

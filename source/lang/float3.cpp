@@ -3,20 +3,11 @@
 #include "lang/float3x3.h"
 
 #include <cfloat>
-
-namespace
-{
-
-bool inRange(float v)
-{
-    return v >= -FLT_MAX && v <= FLT_MAX;
-}
-
-} // namespace
+#include <cmath>
 
 bool float3::isFinite() const
 {
-    return inRange(x) && inRange(y) && inRange(z);
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
 }
 
 float3 normalize(const float3& v)

@@ -1,16 +1,7 @@
 #include "lang/float4.h"
 
 #include <cfloat>
-
-namespace
-{
-
-bool inRange(float v)
-{
-    return v >= -FLT_MAX && v <= FLT_MAX;
-}
-
-} // namespace
+#include <cmath>
 
 float4 float4::plane(const float3& point, const float3& normal)
 {
@@ -19,7 +10,7 @@ float4 float4::plane(const float3& point, const float3& normal)
 
 bool float4::isFinite() const
 {
-    return inRange(x) && inRange(y) && inRange(z) && inRange(w);
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(w);
 }
 
 float4 normalizeSafe(const float4& v)

@@ -275,24 +275,21 @@ void wipe(void* data, size_t size)
 
 } // namespace
 
+// The round keys are all that encrypt and decrypt need, so no copy of the
+// key bytes is kept.
 class AES::Impl : public lang::Object
 {
 public:
     ~Impl() override
     {
-        wipe(key.data(), key.size());
         wipe(encKeys, sizeof(encKeys));
         wipe(decKeys, sizeof(decKeys));
     }
 
     const Tables* tables = nullptr;
-    // Block width in words: always 4 (16-byte blocks).
-    int blockWords = 4;
-    int keyWords = 0;
     int rounds = 0;
     uint32_t encKeys[MAX_SCHEDULE_WORDS] = {};
     uint32_t decKeys[MAX_SCHEDULE_WORDS] = {};
-    std::vector<uint8_t> key;
 };
 
 AES::AES(const std::vector<uint8_t>& key, KeyLengthBits bits)
@@ -324,12 +321,11 @@ AES::AES(const std::vector<uint8_t>& key, KeyLengthBits bits)
         throw lang::Exception(
             lang::Format("Invalid key length for derypter: {0}, expected: {1}", key.size(), keyBits / 8));
 
+    const int keyWords = keyBits / 32;
     lang::Ptr<Impl> created = new Impl;
     created->tables = &t;
-    created->key = key;
-    created->keyWords = keyBits / 32;
-    created->rounds = created->keyWords + 6;
-    expandKey(t, created->key.data(), created->keyWords, created->rounds, created->encKeys);
+    created->rounds = keyWords + 6;
+    expandKey(t, key.data(), keyWords, created->rounds, created->encKeys);
     expandDecryptionKey(t, created->encKeys, created->rounds, created->decKeys);
     impl = created;
 }
