@@ -3,8 +3,6 @@
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
 
-#include <cstring>
-
 namespace lua
 {
 
@@ -187,12 +185,17 @@ int LuaErrorBridge::raiseError(lua_State* L)
     // is protected, so no Lua function runs now and Lua has reset the
     // interpreter to its base level: the exception unwinds native frames
     // only (Lua is built with unwind tables).
-    std::string message;
-    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
-        message = lua_tostring(L, -1);
-    else
-        message = std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
-    throw LuaException(lang::Format("{0}{1}", message, getCallStack(L, 1)));
+    throw LuaException(lang::Format("{0}{1}", errorText(L), getCallStack(L, 1)));
+}
+
+std::string LuaErrorBridge::errorText(lua_State* L)
+{
+    int type = lua_type(L, -1);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER)
+        return std::string("(error object is a ") + lua_typename(L, type) + " value)";
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    return std::string(text, length);
 }
 
 int LuaErrorBridge::raiseCarrier(lua_State* L)
@@ -234,17 +237,6 @@ int LuaErrorBridge::errorLevel(lua_State* L, int level)
 const char* LuaErrorBridge::noCallStack()
 {
     return NO_CALL_STACK;
-}
-
-size_t LuaErrorBridge::findCallStack(const std::string& message)
-{
-    size_t at = message.rfind(CALL_STACK_HEADER);
-    if (at != std::string::npos)
-        return at;
-    size_t length = strlen(NO_CALL_STACK);
-    if (message.size() >= length && message.compare(message.size() - length, length, NO_CALL_STACK) == 0)
-        return message.size() - length;
-    return std::string::npos;
 }
 
 int LuaErrorBridge::getTable(lua_State* L)

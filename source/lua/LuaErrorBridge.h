@@ -40,9 +40,9 @@ public:
     static int errorLevel(lua_State* state, int level);
     /// The text that stands for a missing call stack.
     static const char* noCallStack();
-    /// Where the call-stack text begins in a message that the handler made;
-    /// std::string::npos when it has none.
-    static size_t findCallStack(const std::string& message);
+    /// The error value on top as a message: a string or number as its text,
+    /// anything else "(error object is a <type> value)".
+    static std::string errorText(lua_State* state);
 
     // Protected forms of stack operations: table and key (and value) as
     // arguments 1, 2 (and 3).

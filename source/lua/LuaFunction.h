@@ -16,7 +16,8 @@ public:
     /// References the function at stack position `index` (checked).
     LuaFunction(LuaState* state, int index);
 
-    /// Pushes the function (nil without one).
+    /// Pushes the function; an empty handle has no interpreter and pushes
+    /// nothing.
     void push() const;
     /// Calls the function with no arguments and no results. Errors arrive as
     /// lua::LuaException; an exception that a bound method threw arrives

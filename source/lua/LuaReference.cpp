@@ -5,7 +5,7 @@
 namespace lua
 {
 
-LuaReference::LuaReference(LuaState* owner, int index, int type) : state(owner->handleOwner()), ref(-1)
+LuaReference::LuaReference(LuaState* owner, int index, int type) : state(owner->root), ref(-1)
 {
     owner->checkType(index, type);
     // The value may sit on another thread's stack than the owner's.

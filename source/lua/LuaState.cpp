@@ -6,14 +6,12 @@
 #include "lua/LuaState.h"
 
 #include "io/InputStream.h"
-#include "lang/FloatToInt.h"
 #include "lua/LuaErrorBridge.h"
 #include "lua/LuaException.h"
 #include "lua/LuaStackGuard.h"
 
 #include <cassert>
 #include <cmath>
-#include <cstring>
 
 extern "C"
 {
@@ -29,13 +27,18 @@ namespace
 // The chunk reader: blocks of 2048 bytes, as many as the stream said it had.
 struct ChunkReader
 {
+    explicit ChunkReader(io::InputStream& in)
+        : in(&in), remaining(in.available()), unknownLength(remaining < 0)
+    {
+    }
+
     io::InputStream* in;
     int remaining;
     bool unknownLength;
-    bool first;
-    bool done;
-    bool binary;
-    bool readFailed;
+    bool first = true;
+    bool done = false;
+    bool binary = false;
+    bool readFailed = false;
     std::exception_ptr error;
     char buffer[2048];
 };
@@ -81,6 +84,13 @@ const char* readChunk(lua_State*, void* data, size_t* size)
     *size = static_cast<size_t>(count);
     return reader->buffer;
 }
+
+LuaException compileError(const std::string& message)
+{
+    return LuaException(lang::Format("Error while compiling Lua: {0}", message));
+}
+
+const char* const PRECOMPILED = ": precompiled chunks are not accepted";
 
 } // namespace
 
@@ -151,8 +161,7 @@ void LuaState::open()
         call(1, 0);
     }
     LuaErrorBridge::install(state, this);
-    globals.state = this;
-    globals.ref = newReference(LUA_GLOBALSINDEX);
+    globals = LuaTable(this, LUA_GLOBALSINDEX);
 }
 
 LuaState::LuaState(LuaState* parent) : state(nullptr), thread(-1), root(parent->root), view(false), handles(0)
@@ -163,8 +172,8 @@ LuaState::LuaState(LuaState* parent) : state(nullptr), thread(-1), root(parent->
     lua_pushlightuserdata(state, state);
     lua_pushlightuserdata(state, this);
     lua_rawset(state, LUA_REGISTRYINDEX);
-    globals.state = this;
-    globals.ref = newReference(LUA_GLOBALSINDEX);
+    // A coroutine shares its parent's globals table.
+    globals = LuaTable(this, LUA_GLOBALSINDEX);
 }
 
 LuaState::LuaState(lua_State* running, LuaState* root)
@@ -234,16 +243,6 @@ int LuaState::getType(int index) const
     return lua_type(state, index);
 }
 
-bool LuaState::isNil(int index) const
-{
-    return getType(index) == LUA_TNIL;
-}
-
-bool LuaState::isBoolean(int index) const
-{
-    return getType(index) == LUA_TBOOLEAN;
-}
-
 bool LuaState::isNumber(int index) const
 {
     return getType(index) != -1 && lua_isnumber(state, index);
@@ -253,16 +252,6 @@ bool LuaState::isString(int index) const
 {
     int type = getType(index);
     return type == LUA_TSTRING || type == LUA_TNUMBER;
-}
-
-bool LuaState::isTable(int index) const
-{
-    return getType(index) == LUA_TTABLE;
-}
-
-bool LuaState::isFunction(int index) const
-{
-    return getType(index) == LUA_TFUNCTION;
 }
 
 bool LuaState::isCFunction(int index) const
@@ -276,39 +265,29 @@ bool LuaState::isUserdata(int index) const
     return type == LUA_TUSERDATA || type == LUA_TLIGHTUSERDATA;
 }
 
-bool LuaState::isLightUserdata(int index) const
+bool LuaState::compare(int index1, int index2, lua_CFunction comparison)
 {
-    return getType(index) == LUA_TLIGHTUSERDATA;
+    if (getType(index1) == -1 || getType(index2) == -1)
+        return false;
+    int a = absoluteIndex(index1);
+    int b = absoluteIndex(index2);
+    LuaStackGuard guard(state);
+    reserve(3);
+    lua_pushcfunction(state, comparison);
+    lua_pushvalue(state, a);
+    lua_pushvalue(state, b);
+    call(2, 1);
+    return lua_toboolean(state, -1) != 0;
 }
 
 bool LuaState::equal(int index1, int index2)
 {
-    if (getType(index1) == -1 || getType(index2) == -1)
-        return false;
-    int a = absoluteIndex(index1);
-    int b = absoluteIndex(index2);
-    LuaStackGuard guard(state);
-    reserve(3);
-    lua_pushcfunction(state, &LuaErrorBridge::equal);
-    lua_pushvalue(state, a);
-    lua_pushvalue(state, b);
-    call(2, 1);
-    return lua_toboolean(state, -1) != 0;
+    return compare(index1, index2, &LuaErrorBridge::equal);
 }
 
 bool LuaState::lessThan(int index1, int index2)
 {
-    if (getType(index1) == -1 || getType(index2) == -1)
-        return false;
-    int a = absoluteIndex(index1);
-    int b = absoluteIndex(index2);
-    LuaStackGuard guard(state);
-    reserve(3);
-    lua_pushcfunction(state, &LuaErrorBridge::lessThan);
-    lua_pushvalue(state, a);
-    lua_pushvalue(state, b);
-    call(2, 1);
-    return lua_toboolean(state, -1) != 0;
+    return compare(index1, index2, &LuaErrorBridge::lessThan);
 }
 
 bool LuaState::rawEqual(int index1, int index2) const
@@ -402,81 +381,6 @@ void* LuaState::getThisPointer(int index) const
             "Failed to get this pointer because table at stack index {0} has no user data zero element {1}",
             index, getCallStack(state)));
     return object;
-}
-
-void LuaState::get(int index, bool& out) const
-{
-    checkType(index, LUA_TBOOLEAN);
-    out = lua_toboolean(state, index) != 0;
-}
-
-void LuaState::get(int index, std::string& out) const
-{
-    checkType(index, LUA_TSTRING);
-    out = lua_tostring(state, index);
-}
-
-void LuaState::get(int index, float& out) const
-{
-    checkType(index, LUA_TNUMBER);
-    out = lua_tonumber(state, index);
-}
-
-void LuaState::get(int index, int& out) const
-{
-    checkType(index, LUA_TNUMBER);
-    out = lang::floatToInt(lua_tonumber(state, index));
-}
-
-void LuaState::get(int index, unsigned char& out) const
-{
-    checkType(index, LUA_TNUMBER);
-    out = static_cast<unsigned char>(static_cast<uint32_t>(lang::floatToInt(lua_tonumber(state, index))) &
-                                     0xFF);
-}
-
-void LuaState::get(int index, LuaTable& out)
-{
-    checkType(index, LUA_TTABLE);
-    LuaTable table(this, index);
-    out = table;
-}
-
-void LuaState::get(int index, LuaFunction& out)
-{
-    out = toFunction(index);
-}
-
-// ---- pushes -------------------------------------------------------------------
-
-void LuaState::push(bool value)
-{
-    pushBoolean(value);
-}
-
-void LuaState::push(const std::string& value)
-{
-    pushString(value);
-}
-
-void LuaState::push(const char* value)
-{
-    pushString(value);
-}
-
-void LuaState::push(int value)
-{
-    pushNumber(static_cast<float>(value));
-}
-
-void LuaState::push(float value)
-{
-    pushNumber(value);
-}
-
-void LuaState::push(const LuaTable& value)
-{
-    pushTable(&value);
 }
 
 void LuaState::pushBoolean(bool value)
@@ -707,10 +611,10 @@ void LuaState::call(int nargs, int nresults)
     int status = lua_pcall(state, nargs, nresults, function);
     lua_remove(state, function);
     if (status != 0)
-        throwCallError();
+        throwCallError(status);
 }
 
-void LuaState::throwCallError()
+void LuaState::throwCallError(int status)
 {
     if (root->pending)
     {
@@ -719,18 +623,14 @@ void LuaState::throwCallError()
         lua_pop(state, 1);
         std::rethrow_exception(exception);
     }
-    size_t length = 0;
-    const char* error = lua_tolstring(state, -1, &length);
-    std::string text = error ? std::string(error, length) : std::string("(error object is not a string)");
+    std::string message = LuaErrorBridge::errorText(state);
     lua_pop(state, 1);
-    // The message handler appended the call stack; memory errors have none.
-    size_t split = LuaErrorBridge::findCallStack(text);
-    if (split == std::string::npos)
-    {
-        split = text.size();
-        text += LuaErrorBridge::noCallStack();
-    }
-    throw LuaException(lang::Format("{0}{1}", text.substr(0, split), text.substr(split)));
+    // The message handler appended the call stack. It does not run for a
+    // memory error, nor for an error in itself.
+    std::string stack;
+    if (status == LUA_ERRMEM || status == LUA_ERRERR)
+        stack = LuaErrorBridge::noCallStack();
+    throw LuaException(lang::Format("{0}{1}", message, stack));
 }
 
 int LuaState::resume()
@@ -739,13 +639,9 @@ int LuaState::resume()
     if (status == 0 || status == LUA_YIELD)
         return status;
     if (root->pending)
-        throwCallError();
+        throwCallError(status);
     // A dead coroutine keeps its stack: the call stack is that of the error.
-    std::string message;
-    if (lua_type(state, -1) == LUA_TSTRING || lua_type(state, -1) == LUA_TNUMBER)
-        message = lua_tostring(state, -1);
-    else
-        message = std::string("(error object is a ") + luaL_typename(state, -1) + " value)";
+    std::string message = LuaErrorBridge::errorText(state);
     std::string stack = getCallStack(state, LuaErrorBridge::errorLevel(state, 0));
     lua_pop(state, 1);
     throw LuaException(lang::Format("{0}{1}", message, stack));
@@ -770,30 +666,15 @@ void LuaState::run(io::InputStream& in, LuaTable* environment, const std::string
 {
     LuaStackGuard guard(state);
     reserve(3);
-    ChunkReader reader;
-    reader.in = &in;
-    reader.remaining = in.available();
-    reader.unknownLength = reader.remaining < 0;
-    reader.first = true;
-    reader.done = false;
-    reader.binary = false;
-    reader.readFailed = false;
+    ChunkReader reader(in);
     int status = lua_load(state, &readChunk, &reader, name.c_str());
     if (reader.error)
         std::rethrow_exception(reader.error);
     if (reader.binary)
-        throw LuaException(
-            lang::Format("Error while compiling Lua: {0}", name + ": precompiled chunks are not accepted"));
+        throw compileError(name + PRECOMPILED);
     if (reader.readFailed)
-        throw LuaException(lang::Format("Error while compiling Lua: {0}", name + ": read error"));
-    if (status != 0)
-        throw LuaException(lang::Format("Error while compiling Lua: {0}", lua_tostring(state, -1)));
-    if (environment)
-    {
-        pushTable(environment);
-        setFunctionEnvironment();
-    }
-    call(0, 0);
+        throw compileError(name + ": read error");
+    runLoaded(status, environment);
 }
 
 void LuaState::run(const char* code, int length, const std::string& name, LuaTable* environment)
@@ -803,11 +684,15 @@ void LuaState::run(const char* code, int length, const std::string& name, LuaTab
     if (!code || length < 0)
         length = 0;
     if (length > 0 && code[0] == LUA_SIGNATURE[0])
-        throw LuaException(
-            lang::Format("Error while compiling Lua: {0}", name + ": precompiled chunks are not accepted"));
-    int status = luaL_loadbuffer(state, length > 0 ? code : "", static_cast<size_t>(length), name.c_str());
+        throw compileError(name + PRECOMPILED);
+    runLoaded(luaL_loadbuffer(state, length > 0 ? code : "", static_cast<size_t>(length), name.c_str()),
+              environment);
+}
+
+void LuaState::runLoaded(int status, LuaTable* environment)
+{
     if (status != 0)
-        throw LuaException(lang::Format("Error while compiling Lua: {0}", lua_tostring(state, -1)));
+        throw compileError(lua_tostring(state, -1));
     if (environment)
     {
         pushTable(environment);

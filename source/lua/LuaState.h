@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lang/FloatToInt.h"
 #include "lang/Object.h"
 #include "lua/LuaApi.h"
 #include "lua/LuaFunction.h"
@@ -58,18 +59,18 @@ public:
 
     /// The Lua type code at `index`, -1 for no value.
     int getType(int index) const;
-    bool isNil(int index) const;
-    bool isBoolean(int index) const;
+    bool isNil(int index) const { return getType(index) == LUA_TNIL; }
+    bool isBoolean(int index) const { return getType(index) == LUA_TBOOLEAN; }
     /// A number or a numeric string.
     bool isNumber(int index) const;
     /// A string or a number.
     bool isString(int index) const;
-    bool isTable(int index) const;
-    bool isFunction(int index) const;
+    bool isTable(int index) const { return getType(index) == LUA_TTABLE; }
+    bool isFunction(int index) const { return getType(index) == LUA_TFUNCTION; }
     bool isCFunction(int index) const;
     /// A full or light userdata.
     bool isUserdata(int index) const;
-    bool isLightUserdata(int index) const;
+    bool isLightUserdata(int index) const { return getType(index) == LUA_TLIGHTUSERDATA; }
     /// False when either position holds no value. Metamethods apply.
     bool equal(int index1, int index2);
     bool lessThan(int index1, int index2);
@@ -95,26 +96,29 @@ public:
     void* getThisPointer(int index) const;
 
     /// Type-checked reads of method arguments.
-    void get(int index, bool& out) const;
+    void get(int index, bool& out) const { out = toBoolean(index); }
     /// The text up to its first zero byte.
-    void get(int index, std::string& out) const;
-    void get(int index, float& out) const;
+    void get(int index, std::string& out) const { out = toString(index); }
+    void get(int index, float& out) const { out = toNumber(index); }
     /// Truncated toward zero; NaN and out-of-range values give INT_MIN.
-    void get(int index, int& out) const;
+    void get(int index, int& out) const { out = lang::floatToInt(toNumber(index)); }
     /// Truncated toward zero to a 32-bit integer, then its low 8 bits.
-    void get(int index, unsigned char& out) const;
-    void get(int index, LuaTable& out);
-    void get(int index, LuaFunction& out);
+    void get(int index, unsigned char& out) const
+    {
+        out = static_cast<unsigned char>(lang::floatToInt(toNumber(index)) & 0xFF);
+    }
+    void get(int index, LuaTable& out) { out = toTable(index); }
+    void get(int index, LuaFunction& out) { out = toFunction(index); }
 
-    void push(bool value);
+    void push(bool value) { pushBoolean(value); }
     /// With its full length (zero bytes kept).
-    void push(const std::string& value);
+    void push(const std::string& value) { pushString(value); }
     /// Nil for a null pointer.
-    void push(const char* value);
-    void push(int value);
-    void push(float value);
+    void push(const char* value) { pushString(value); }
+    void push(int value) { pushNumber(static_cast<float>(value)); }
+    void push(float value) { pushNumber(value); }
     /// Nil for a handle without a table.
-    void push(const LuaTable& value);
+    void push(const LuaTable& value) { pushTable(&value); }
 
     void pushBoolean(bool value);
     void pushNumber(float value);
@@ -201,11 +205,12 @@ private:
     LuaTable globals;
     /// Registry reference that keeps a coroutine state alive; -1 otherwise.
     int thread;
-    /// The state that owns the interpreter: itself for a main state.
+    /// The state that owns the interpreter, and every handle into it (all
+    /// threads share the registry): itself for a main state.
     LuaState* root;
     /// A view on a coroutine that a script created: owns nothing.
     bool view;
-    /// Handles whose `state` is this one.
+    /// Handles whose `state` is this one (a root state).
     int handles;
     /// An exception from a bound method on its way to the native caller.
     std::exception_ptr pending;
@@ -213,12 +218,14 @@ private:
     explicit LuaState(LuaState* parent);
     LuaState(lua_State* running, LuaState* root);
 
-    /// The state that handles made through this one belong to.
-    LuaState* handleOwner() { return view ? root : this; }
     int absoluteIndex(int index) const;
     void checkKey(int keyIndex) const;
-    /// Throws for the error value on top, which it pops.
-    [[noreturn]] void throwCallError();
+    /// Throws for the error value on top of a failed call with `status`,
+    /// which it pops.
+    [[noreturn]] void throwCallError(int status);
+    bool compare(int index1, int index2, lua_CFunction comparison);
+    /// Runs the chunk that a load with `status` left on top.
+    void runLoaded(int status, LuaTable* environment);
     void open();
 
     int newReference(int index);

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "lua/LuaReference.h"
 #include "lua/LuaApi.h"
+#include "lua/LuaFunction.h"
+#include "lua/LuaReference.h"
 #include "lua/MethodBinding.h"
 
 #include <string>
@@ -16,7 +17,6 @@ class OutputStream;
 namespace lua
 {
 
-class LuaFunction;
 class LuaState;
 class LuaTableVisitor;
 
@@ -40,67 +40,67 @@ public:
     /// References the table at stack position `index` (checked).
     LuaTable(LuaState* state, int index);
 
-    void setNil(int index);
-    void setNil(const char* key);
-    void setNil(const std::string& key);
+    void setNil(int index) { setEntry(index, Operand()); }
+    void setNil(const char* key) { setEntry(key, Operand()); }
+    void setNil(const std::string& key) { setEntry(key, Operand()); }
 
-    void set(int index, const std::string& value);
-    void set(const char* key, const std::string& value);
-    void set(const std::string& key, const std::string& value);
-    void set(int index, const char* value);
-    void set(const char* key, const char* value);
-    void set(const std::string& key, const char* value);
-    void set(int index, float value);
-    void set(const char* key, float value);
-    void set(const std::string& key, float value);
-    void set(int index, bool value);
-    void set(const char* key, bool value);
-    void set(const std::string& key, bool value);
+    void set(int index, const std::string& value) { setEntry(index, value); }
+    void set(const char* key, const std::string& value) { setEntry(key, value); }
+    void set(const std::string& key, const std::string& value) { setEntry(key, value); }
+    void set(int index, const char* value) { setEntry(index, value); }
+    void set(const char* key, const char* value) { setEntry(key, value); }
+    void set(const std::string& key, const char* value) { setEntry(key, value); }
+    void set(int index, float value) { setEntry(index, value); }
+    void set(const char* key, float value) { setEntry(key, value); }
+    void set(const std::string& key, float value) { setEntry(key, value); }
+    void set(int index, bool value) { setEntry(index, value); }
+    void set(const char* key, bool value) { setEntry(key, value); }
+    void set(const std::string& key, bool value) { setEntry(key, value); }
     /// A handle without a table stores nil, which removes the entry.
-    void set(int index, const LuaTable& value);
-    void set(const char* key, const LuaTable& value);
-    void set(const std::string& key, const LuaTable& value);
-    void set(int index, const LuaFunction& value);
-    void set(const std::string& key, const LuaFunction& value);
+    void set(int index, const LuaTable& value) { setEntry(index, value); }
+    void set(const char* key, const LuaTable& value) { setEntry(key, value); }
+    void set(const std::string& key, const LuaTable& value) { setEntry(key, value); }
+    void set(int index, const LuaFunction& value) { setEntry(index, value); }
+    void set(const std::string& key, const LuaFunction& value) { setEntry(key, value); }
 
     /// A string, or a number as Lua prints it ("%.9g"), cut at its first zero
     /// byte; "" otherwise.
-    std::string getString(int index) const;
-    std::string getString(const char* key) const;
-    std::string getString(const std::string& key) const;
+    std::string getString(int index) const { return entryString(index); }
+    std::string getString(const char* key) const { return entryString(key); }
+    std::string getString(const std::string& key) const { return entryString(key); }
     /// A number, or a string that Lua reads as one; 0 otherwise.
-    float getNumber(int index) const;
-    float getNumber(const char* key) const;
-    float getNumber(const std::string& key) const;
+    float getNumber(int index) const { return entryNumber(index); }
+    float getNumber(const char* key) const { return entryNumber(key); }
+    float getNumber(const std::string& key) const { return entryNumber(key); }
     /// False for nil, false or no entry; true otherwise.
-    bool getBoolean(int index) const;
-    bool getBoolean(const char* key) const;
-    bool getBoolean(const std::string& key) const;
+    bool getBoolean(int index) const { return entryBoolean(index); }
+    bool getBoolean(const char* key) const { return entryBoolean(key); }
+    bool getBoolean(const std::string& key) const { return entryBoolean(key); }
     /// Throws lua::LuaException when the entry is no table.
-    LuaTable getTable(int index) const;
-    LuaTable getTable(const char* key) const;
-    LuaTable getTable(const std::string& key) const;
+    LuaTable getTable(int index) const { return entryTable(index); }
+    LuaTable getTable(const char* key) const { return entryTable(key); }
+    LuaTable getTable(const std::string& key) const { return entryTable(key); }
 
-    bool isNil(int index) const;
-    bool isNil(const char* key) const;
-    bool isNil(const std::string& key) const;
+    bool isNil(int index) const { return entryType(index) == LUA_TNIL; }
+    bool isNil(const char* key) const { return entryType(key) == LUA_TNIL; }
+    bool isNil(const std::string& key) const { return entryType(key) == LUA_TNIL; }
     /// A string or a number.
-    bool isString(int index) const;
-    bool isString(const char* key) const;
-    bool isString(const std::string& key) const;
+    bool isString(int index) const { return isText(entryType(index)); }
+    bool isString(const char* key) const { return isText(entryType(key)); }
+    bool isString(const std::string& key) const { return isText(entryType(key)); }
     /// A number or a numeric string.
-    bool isNumber(int index) const;
-    bool isNumber(const char* key) const;
-    bool isNumber(const std::string& key) const;
-    bool isTable(int index) const;
-    bool isTable(const char* key) const;
-    bool isTable(const std::string& key) const;
-    bool isBoolean(int index) const;
-    bool isBoolean(const char* key) const;
-    bool isBoolean(const std::string& key) const;
+    bool isNumber(int index) const { return entryIsNumber(index); }
+    bool isNumber(const char* key) const { return entryIsNumber(key); }
+    bool isNumber(const std::string& key) const { return entryIsNumber(key); }
+    bool isTable(int index) const { return entryType(index) == LUA_TTABLE; }
+    bool isTable(const char* key) const { return entryType(key) == LUA_TTABLE; }
+    bool isTable(const std::string& key) const { return entryType(key) == LUA_TTABLE; }
+    bool isBoolean(int index) const { return entryType(index) == LUA_TBOOLEAN; }
+    bool isBoolean(const char* key) const { return entryType(key) == LUA_TBOOLEAN; }
+    bool isBoolean(const std::string& key) const { return entryType(key) == LUA_TBOOLEAN; }
 
     /// Pushes the entry (nil when absent) and leaves it on the stack.
-    void push(const char* key) const;
+    void push(const char* key) const { pushEntry(key); }
 
     /// Calls the function stored (raw) under `name` with no arguments and no
     /// results. Errors arrive as lua::LuaException; an exception that a bound
@@ -145,6 +145,58 @@ public:
 
 private:
     friend class LuaState;
+
+    /// A key or a value in one of the forms that the getters and setters
+    /// take. An integer is a number, a std::string keeps its length, a null
+    /// const char* and a handle without a value stand for nil.
+    struct Operand
+    {
+        enum Kind
+        {
+            NIL,
+            INDEX,
+            NUMBER,
+            BOOLEAN,
+            TEXT,
+            STRING,
+            HANDLE,
+        };
+
+        Kind kind = NIL;
+        int index = 0;
+        float number = 0;
+        bool boolean = false;
+        const char* text = nullptr;
+        const std::string* string = nullptr;
+        const LuaReference* handle = nullptr;
+
+        Operand() {}
+        Operand(int value) : kind(INDEX), index(value) {}
+        Operand(float value) : kind(NUMBER), number(value) {}
+        Operand(bool value) : kind(BOOLEAN), boolean(value) {}
+        Operand(const char* value) : kind(TEXT), text(value) {}
+        Operand(const std::string& value) : kind(STRING), string(&value) {}
+        Operand(const LuaReference& value) : kind(HANDLE), handle(&value) {}
+
+        void push(lua_State* L) const;
+        /// As a message shows a key: its text, or the index.
+        std::string describe() const;
+    };
+
+    static bool isText(int type) { return type == LUA_TSTRING || type == LUA_TNUMBER; }
+    /// Raw set; a nil key raises Lua's "table index is nil".
+    void setEntry(const Operand& key, const Operand& value);
+    std::string entryString(const Operand& key) const;
+    float entryNumber(const Operand& key) const;
+    bool entryBoolean(const Operand& key) const;
+    LuaTable entryTable(const Operand& key) const;
+    /// The Lua type of the entry, LUA_TNIL when absent.
+    int entryType(const Operand& key) const;
+    bool entryIsNumber(const Operand& key) const;
+    /// Pushes the raw entry under `key`, nil when absent.
+    void pushEntry(const Operand& key) const;
+    /// Runs `read` with the raw entry under `key` on top of the stack.
+    template <class Read> auto readEntry(const Operand& key, Read read) const;
 
     /// Throws lua::LuaException for a handle without a table.
     void requireState() const;

@@ -159,12 +159,7 @@ template <class T, class C>
 void LuaTable::setRawMethod(const char* name, T* object, int (C::*method)(LuaState*))
 {
     static_assert(std::is_base_of<C, T>::value, "the member must belong to the object's class");
-    requireTable(-3);
-    LuaStackGuard guard(state);
-    pushSelf(3);
-    state->pushString(name);
-    state->pushRawMethod(object, method);
-    state->setTable(-3);
+    setMethodClosure(bindingOf(static_cast<C*>(object), method), name, &rawMethodTrampoline<C>);
 }
 
 template <class T, class C> void LuaState::pushRawMethod(T* object, int (C::*method)(LuaState*))
@@ -182,9 +177,8 @@ template <class... A> void LuaTable::call(const char* name, const A&... args)
 {
     requireState();
     LuaStackGuard guard(state);
-    pushSelf(static_cast<int>(sizeof...(A)) + 3);
-    state->pushString(name);
-    lua_rawget(state->getLuaState(), -2);
+    push(name);
+    state->reserve(static_cast<int>(sizeof...(A)));
     int order[] = {0, (pushResult(state, args), 0)...};
     (void)order;
     state->call(static_cast<int>(sizeof...(A)), 0);

@@ -176,6 +176,16 @@ TEST_F(MethodCall, TableFromAScriptCoroutineOutlivesTheCall)
     EXPECT_EQ(recorder.kept.getState(), &state);
 }
 
+TEST_F(MethodCall, TableFromANativeCoroutineOutlivesIt)
+{
+    // The coroutine's own state ends with the resume; the handle the member
+    // kept belongs to the interpreter.
+    run("function worker() obj.keep({ k = 'from thread' }) end");
+    globals().resume("worker");
+    EXPECT_EQ(recorder.kept.getString("k"), "from thread");
+    EXPECT_EQ(recorder.kept.getState(), &state);
+}
+
 TEST_F(MethodCall, ClosureCarriesExactlyThreeLightUserdataUpvalues)
 {
     lua_State* L = state.getLuaState();
