@@ -1,5 +1,7 @@
 #include "gfx/DXTDecoder.h"
 
+#include "gfx/PixelBits.h"
+
 namespace gfx
 {
 
@@ -13,8 +15,8 @@ uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 
 void decodeColourBlock(const uint8_t* block, uint32_t* out)
 {
-    const uint32_t c0 = block[0] | (block[1] << 8);
-    const uint32_t c1 = block[2] | (block[3] << 8);
+    const uint32_t c0 = loadLittleEndian(block, 2);
+    const uint32_t c1 = loadLittleEndian(block + 2, 2);
 
     uint32_t r[4], g[4], b[4], a[4] = {255, 255, 255, 255};
     r[0] = (c0 >> 11) * 255 / 31;
@@ -69,7 +71,7 @@ void decodeDXT3Block(const uint8_t* block, uint32_t* argb)
     decodeColourBlock(block + 8, argb);
     for (int y = 0; y < 4; ++y)
     {
-        const uint32_t word = block[2 * y] | (block[2 * y + 1] << 8);
+        const uint32_t word = loadLittleEndian(block + 2 * y, 2);
         for (int x = 0; x < 4; ++x)
             replaceAlpha(argb, 4 * y + x, ((word >> (4 * x)) & 15) * 17);
     }

@@ -1,6 +1,7 @@
 #include "gfx/ETC1Decoder.h"
 
 #include "gfx/PixelBits.h"
+#include "lang/ByteOrder.h"
 
 #include <cstddef>
 
@@ -16,12 +17,6 @@ const int MODIFIERS[8][4] = {
     {2, 8, -2, -8},     {5, 17, -5, -17},   {9, 29, -9, -29},     {13, 42, -13, -42},
     {18, 60, -18, -60}, {24, 80, -24, -80}, {33, 106, -33, -106}, {47, 183, -47, -183},
 };
-
-uint32_t readBigEndian32(const uint8_t* p)
-{
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
-}
 
 int expand4(uint32_t v)
 {
@@ -59,8 +54,8 @@ int baseChannel(uint32_t high, int channel, int sub)
 
 void decodeETC1Texel(const uint8_t* block, int x, int y, uint8_t* rgb)
 {
-    const uint32_t high = readBigEndian32(block);
-    const uint32_t low = readBigEndian32(block + 4);
+    const uint32_t high = lang::loadBigEndian32(block);
+    const uint32_t low = lang::loadBigEndian32(block + 4);
     const bool flip = (high & 1) != 0;
     const int sub = flip ? (y >= 2 ? 1 : 0) : (x >= 2 ? 1 : 0);
     const uint32_t codeword = (high >> (sub ? 2 : 5)) & 7;
@@ -92,7 +87,7 @@ void decodeETC1Image(const uint8_t* src, int srcPitch, int width, int height, ui
         const uint8_t* block = src + static_cast<std::ptrdiff_t>(by) * srcPitch;
         for (int bx = 0; bx < blocksAcross; ++bx, block += 8)
         {
-            const uint32_t high = readBigEndian32(block);
+            const uint32_t high = lang::loadBigEndian32(block);
             const uint32_t indexMsb = (static_cast<uint32_t>(block[4]) << 8) | block[5];
             const uint32_t indexLsb = (static_cast<uint32_t>(block[6]) << 8) | block[7];
 

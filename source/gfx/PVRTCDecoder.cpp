@@ -1,6 +1,7 @@
 #include "gfx/PVRTCDecoder.h"
 
 #include "gfx/GraphicsException.h"
+#include "gfx/PixelBits.h"
 
 #include <cstddef>
 #include <cstring>
@@ -59,12 +60,6 @@ Colour decodeColourB(uint32_t word)
             static_cast<int>(((word >> 28) & 7) << 1)};
 }
 
-uint32_t readLittleEndian32(const uint8_t* p)
-{
-    return p[0] | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // Morton index of block (x, y): bits of y and x interleaved (y lowest) over
 // the smaller dimension, the larger dimension's remaining bits above them.
 uint32_t twiddle(uint32_t blocksX, uint32_t blocksY, uint32_t x, uint32_t y)
@@ -105,10 +100,10 @@ public:
             {
                 const uint8_t* data = src + static_cast<size_t>(twiddle(blocksX, blocksY, bx, by)) * 8;
                 Block& block = blocks[static_cast<size_t>(by) * blocksX + bx];
-                const uint32_t colour = readLittleEndian32(data + 4);
+                const uint32_t colour = loadLittleEndian(data + 4, 4);
                 block.colourA = decodeColourA(colour);
                 block.colourB = decodeColourB(colour);
-                block.modulation = readLittleEndian32(data);
+                block.modulation = loadLittleEndian(data, 4);
                 block.modeFlag = (colour & 1) != 0;
                 block.interpolation = 1;
                 if (twoBits && block.modeFlag)

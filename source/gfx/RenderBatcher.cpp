@@ -124,13 +124,11 @@ void RenderBatcher::flush()
     }
     catch (...)
     {
-        // The batch is dropped with the error, so the batcher stays usable.
+        // The batch is dropped with the error; clear enables the batcher again.
         clear();
-        enabled = true;
         throw;
     }
     clear();
-    enabled = true;
 }
 
 void RenderBatcher::draw()

@@ -87,20 +87,6 @@ Layout describe(SurfaceFormat format, SurfaceFormat paletteFormat, const void* p
     return layout;
 }
 
-uint32_t readLittleEndian(const uint8_t* p, int bytes)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= static_cast<uint32_t>(p[i]) << (8 * i);
-    return value;
-}
-
-void writeLittleEndian(uint8_t* p, int bytes, uint32_t value)
-{
-    for (int i = 0; i < bytes; ++i)
-        p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // An n-bit channel widened to 8 bits by repeating its top bits; channels
 // below 4 bits are only shifted up. A channel without bits reads as 255, so
 // a missing alpha is opaque and a missing colour white.
@@ -149,8 +135,8 @@ uint8_t floatToByte(float v)
 float readFloat(const uint8_t* p, bool half)
 {
     if (half)
-        return halfToFloat(static_cast<uint16_t>(readLittleEndian(p, 2)));
-    const uint32_t bits = readLittleEndian(p, 4);
+        return halfToFloat(static_cast<uint16_t>(loadLittleEndian(p, 2)));
+    const uint32_t bits = loadLittleEndian(p, 4);
     float value;
     std::memcpy(&value, &bits, sizeof(value));
     return value;
@@ -160,12 +146,12 @@ void writeFloat(uint8_t* p, bool half, float value)
 {
     if (half)
     {
-        writeLittleEndian(p, 2, floatToHalf(value));
+        storeLittleEndian(p, 2, floatToHalf(value));
         return;
     }
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
-    writeLittleEndian(p, 4, bits);
+    storeLittleEndian(p, 4, bits);
 }
 
 // The 4-bit index at `bit`: the high nibble of a byte holds the first pixel.
@@ -208,7 +194,7 @@ void readSourcePixel(const Layout& layout, const uint8_t* src, int64_t bit, Pixe
         const int index = layout.bits == 4 ? readNibble(src, bit) : *p;
         p = layout.palette + static_cast<ptrdiff_t>(index) * layout.bytes;
     }
-    unpack(layout, readLittleEndian(p, layout.bytes), pixel.c);
+    unpack(layout, loadLittleEndian(p, layout.bytes), pixel.c);
 }
 
 class RunConverter
@@ -220,7 +206,7 @@ public:
         {
             entries.resize(static_cast<size_t>(dst.paletteSize) * 4);
             for (int i = 0; i < dst.paletteSize; ++i)
-                unpack(dst, readLittleEndian(dst.palette + static_cast<ptrdiff_t>(i) * dst.bytes, dst.bytes),
+                unpack(dst, loadLittleEndian(dst.palette + static_cast<ptrdiff_t>(i) * dst.bytes, dst.bytes),
                        &entries[static_cast<size_t>(i) * 4]);
         }
     }
@@ -260,7 +246,7 @@ private:
                 *p = static_cast<uint8_t>(index);
             return;
         }
-        writeLittleEndian(p, dst.bytes, pack(dst, pixel.c));
+        storeLittleEndian(p, dst.bytes, pack(dst, pixel.c));
     }
 
     // The first entry with the least sum of squared channel differences.
@@ -350,11 +336,6 @@ void decodeDXTBlock(SurfaceFormat format, const uint8_t* block, uint32_t* argb)
         decodeDXT5Block(block, argb);
 }
 
-void storeARGB(uint8_t* p, uint32_t argb)
-{
-    writeLittleEndian(p, 4, argb);
-}
-
 } // namespace
 
 void SurfaceFormat::copyPixels(SurfaceFormat dstFormat, void* dst, SurfaceFormat dstPaletteFormat,
@@ -394,7 +375,8 @@ void SurfaceFormat::convert(SurfaceFormat dstFormat, void* dstData, int dstPitch
             {
                 decodeDXTBlock(srcFormat, block, texels);
                 for (int i = 0; i < 16; ++i)
-                    storeARGB(&rows[static_cast<size_t>(i / 4) * rowPitch + (bx * 4 + i % 4) * 4], texels[i]);
+                    storeLittleEndian(&rows[static_cast<size_t>(i / 4) * rowPitch + (bx * 4 + i % 4) * 4], 4,
+                                      texels[i]);
             }
             for (int y = 0; y < 4 && by * 4 + y < height; ++y)
                 copyRun(dstFormat, dst + static_cast<ptrdiff_t>(by * 4 + y) * dstPitch, 0, dstPaletteFormat,
@@ -450,7 +432,7 @@ float4 SurfaceFormat::readPixel(const void* srcData, SurfaceFormat srcPaletteFor
                        src + static_cast<ptrdiff_t>(y / 4) * pitch +
                            static_cast<ptrdiff_t>(x / 4) * dxtBlockBytes(format),
                        texels);
-        storeARGB(argb, texels[(y % 4) * 4 + x % 4]);
+        storeLittleEndian(argb, 4, texels[(y % 4) * 4 + x % 4]);
         break;
     }
     case ETC1_RGB_4BPP:

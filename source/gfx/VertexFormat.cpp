@@ -76,7 +76,9 @@ int roundUp(int value, int alignment)
 {
     if (alignment <= 1)
         return value;
-    return (value + alignment - 1) / alignment * alignment;
+    // In 64 bits: value + alignment overflows an int for alignments near
+    // INT_MAX. The result fits, since value is at most a vertex size.
+    return static_cast<int>((static_cast<int64_t>(value) + alignment - 1) / alignment * alignment);
 }
 
 uint16_t readUint16(const uint8_t* p)

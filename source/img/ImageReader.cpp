@@ -4,6 +4,7 @@
 
 #include "img/ImageReader.h"
 
+#include "gfx/PixelBits.h"
 #include "img/JPEGDecoder.h"
 #include "img/PNGDecoder.h"
 #include "img/PVRFormat.h"
@@ -30,12 +31,12 @@ const uint64_t MAX_PVR_LEVELS = 4096;
 
 uint32_t readU16(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
+    return gfx::loadLittleEndian(p, 2);
 }
 
 uint32_t readU32(const uint8_t* p)
 {
-    return readU16(p) | readU16(p + 2) << 16;
+    return gfx::loadLittleEndian(p, 4);
 }
 
 int32_t readI32(const uint8_t* p)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -73,6 +74,8 @@ TEST(VertexFormatTest, ElementFormatTable)
     EXPECT_EQ(16, VertexFormat::getStreamSize(5, VertexFormat::V3_8));
     EXPECT_EQ(12, VertexFormat::getAlignedElementSize(VertexFormat::V3_32, 0));
     EXPECT_EQ(15, VertexFormat::getAlignedElementSize(VertexFormat::V3_32, 5));
+    // The largest alignment still rounds up instead of overflowing.
+    EXPECT_EQ(INT_MAX, VertexFormat::getAlignedElementSize(VertexFormat::V4_32, INT_MAX));
 }
 
 TEST(VertexFormatTest, ValuesOutsideTheTablesHaveNoSizeAndNoName)
