@@ -45,4 +45,22 @@ struct LuaFixture : ::testing::Test
     lua::LuaTable& globals() { return state.getGlobals(); }
 };
 
+/// The precompiled form of `chunk`, as lua_dump writes it.
+inline std::string compileToBytecode(lua_State* L, const char* chunk)
+{
+    if (luaL_loadstring(L, chunk) != 0)
+        ADD_FAILURE() << "chunk does not compile: " << chunk;
+    std::string bytecode;
+    lua_dump(
+        L,
+        [](lua_State*, const void* p, size_t size, void* out)
+        {
+            static_cast<std::string*>(out)->append(static_cast<const char*>(p), size);
+            return 0;
+        },
+        &bytecode);
+    lua_pop(L, 1);
+    return bytecode;
+}
+
 } // namespace luatest

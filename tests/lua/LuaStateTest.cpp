@@ -304,17 +304,7 @@ TEST_F(LuaRun, FailingStreamRunsNothing)
 TEST_F(LuaRun, PrecompiledChunksAreRefused)
 {
     lua_State* L = state.getLuaState();
-    ASSERT_EQ(luaL_loadstring(L, "compiled = true"), 0);
-    std::string bytecode;
-    lua_dump(
-        L,
-        [](lua_State*, const void* p, size_t size, void* out)
-        {
-            static_cast<std::string*>(out)->append(static_cast<const char*>(p), size);
-            return 0;
-        },
-        &bytecode);
-    lua_pop(L, 1);
+    std::string bytecode = luatest::compileToBytecode(L, "compiled = true");
     ASSERT_EQ(bytecode[0], '\x1b');
 
     io::ByteArrayInputStream in(bytecode.data(), static_cast<int>(bytecode.size()));

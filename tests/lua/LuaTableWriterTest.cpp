@@ -168,17 +168,7 @@ TEST_F(LuaTableText, LoadOfBadTextLeavesTheTableUnchanged)
     EXPECT_EQ(table.size(), 1);
 
     lua_State* L = state.getLuaState();
-    ASSERT_EQ(luaL_loadstring(L, "a = 1"), 0);
-    std::string bytecode;
-    lua_dump(
-        L,
-        [](lua_State*, const void* p, size_t size, void* out)
-        {
-            static_cast<std::string*>(out)->append(static_cast<const char*>(p), size);
-            return 0;
-        },
-        &bytecode);
-    lua_pop(L, 1);
+    std::string bytecode = luatest::compileToBytecode(L, "a = 1");
     EXPECT_EQ(errorOf([&] { load(table, bytecode); }),
               "Error while compiling Lua: ByteArrayInputStream: precompiled chunks are not accepted");
     EXPECT_TRUE(table.isNil("a"));
