@@ -1,8 +1,19 @@
-# tarvolo_component(<name> DIR <folder> [LINK <targets>...])
-# A static library made of every source file directly in <folder>.
+# tarvolo_component(<name> DIR <folder> [BACKING <subfolder>...]
+#                   [LINK <targets>...] [PRIVATE_LINK <targets>...])
+# A static library made of every source file directly in <folder> and in the
+# platform backing subfolders chosen for this platform. Backing code is part
+# of its component's library, so no two targets link each other; the include
+# check of scripts/test keeps platform headers inside those subfolders.
 function(tarvolo_component name)
-  cmake_parse_arguments(ARG "" "DIR" "LINK;PRIVATE_LINK" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+  cmake_parse_arguments(ARG "" "DIR" "BACKING;LINK;PRIVATE_LINK" ${ARGN})
+  set(patterns "${ARG_DIR}/*.cpp")
+  foreach(backing IN LISTS ARG_BACKING)
+    if(NOT IS_DIRECTORY "${ARG_DIR}/${backing}")
+      message(FATAL_ERROR "${name}: no backing folder ${ARG_DIR}/${backing}")
+    endif()
+    list(APPEND patterns "${ARG_DIR}/${backing}/*.cpp")
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(NOT sources)
     # A component whose code has not landed yet: headers only.
     add_library(${name} INTERFACE)
