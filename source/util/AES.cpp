@@ -3,14 +3,18 @@
 // standard AES whatever the host's byte order. Both key schedules are built
 // once per key at construction instead of on every call: the results are the
 // same, and encrypt and decrypt then never write to the shared object.
+// Decryption uses the processor's AES instructions where it has them (see
+// AESNI.cpp), with the tables as the fallback.
 
 #include "util/AES.h"
 
 #include "lang/ByteOrder.h"
+#include "util/AESNI.h"
 
 #include "lang/Exception.h"
 #include "lang/Format.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace util
@@ -21,6 +25,8 @@ namespace
 
 // Round keys of the largest key size: 4 × (14 + 1) words.
 const int MAX_SCHEDULE_WORDS = 60;
+
+std::atomic<bool> hardwareEnabled{true};
 
 struct Tables
 {
@@ -265,6 +271,23 @@ void decryptCbc(const Tables& t, const uint32_t* rk, const uint8_t* in, uint8_t*
     }
 }
 
+void decryptCbc(const Tables& t, int rounds, const uint32_t* rk, const uint8_t* in, uint8_t* out,
+                size_t blocks)
+{
+    switch (rounds)
+    {
+    case 10:
+        decryptCbc<10>(t, rk, in, out, blocks);
+        break;
+    case 12:
+        decryptCbc<12>(t, rk, in, out, blocks);
+        break;
+    default:
+        decryptCbc<14>(t, rk, in, out, blocks);
+        break;
+    }
+}
+
 // A store through volatile that the compiler may not drop as dead.
 void wipe(void* data, size_t size)
 {
@@ -284,12 +307,17 @@ public:
     {
         wipe(encKeys, sizeof(encKeys));
         wipe(decKeys, sizeof(decKeys));
+        wipe(hardwareDecKeys, sizeof(hardwareDecKeys));
     }
 
     const Tables* tables = nullptr;
     int rounds = 0;
     uint32_t encKeys[MAX_SCHEDULE_WORDS] = {};
     uint32_t decKeys[MAX_SCHEDULE_WORDS] = {};
+    // The decryption schedule as bytes for the AES instructions; built only
+    // where the processor has them.
+    bool hasHardwareKeys = false;
+    uint8_t hardwareDecKeys[4 * MAX_SCHEDULE_WORDS] = {};
 };
 
 AES::AES(const std::vector<uint8_t>& key, KeyLengthBits bits)
@@ -327,6 +355,16 @@ AES::AES(const std::vector<uint8_t>& key, KeyLengthBits bits)
     created->rounds = keyWords + 6;
     expandKey(t, key.data(), keyWords, created->rounds, created->encKeys);
     expandDecryptionKey(t, created->encKeys, created->rounds, created->decKeys);
+    if (aesni::supported())
+    {
+        uint8_t encBytes[4 * MAX_SCHEDULE_WORDS];
+        const int words = 4 * (created->rounds + 1);
+        for (int i = 0; i < words; ++i)
+            lang::storeBigEndian32(encBytes + 4 * i, created->encKeys[i]);
+        aesni::expandDecryptionKey(encBytes, created->rounds, created->hardwareDecKeys);
+        wipe(encBytes, sizeof(encBytes));
+        created->hasHardwareKeys = true;
+    }
     impl = created;
 }
 
@@ -377,20 +415,11 @@ bool AES::decrypt(const std::vector<uint8_t>& input, std::vector<uint8_t>& outpu
     if (length == 0 || length % 16 != 0)
         return false;
 
-    const Tables& t = *impl->tables;
     output.resize(length);
-    switch (impl->rounds)
-    {
-    case 10:
-        decryptCbc<10>(t, impl->decKeys, input.data(), output.data(), length / 16);
-        break;
-    case 12:
-        decryptCbc<12>(t, impl->decKeys, input.data(), output.data(), length / 16);
-        break;
-    default:
-        decryptCbc<14>(t, impl->decKeys, input.data(), output.data(), length / 16);
-        break;
-    }
+    if (impl->hasHardwareKeys && hardwareEnabled.load(std::memory_order_relaxed))
+        aesni::decryptCbc(impl->hardwareDecKeys, impl->rounds, input.data(), output.data(), length / 16);
+    else
+        decryptCbc(*impl->tables, impl->rounds, impl->decKeys, input.data(), output.data(), length / 16);
 
     // Only the last byte is checked, so that existing files keep decrypting;
     // it is at most 16 and the output at least 16 long.
@@ -399,6 +428,16 @@ bool AES::decrypt(const std::vector<uint8_t>& input, std::vector<uint8_t>& outpu
         return false;
     output.resize(length - padding);
     return true;
+}
+
+void AES::setHardwareAcceleration(bool enabled)
+{
+    hardwareEnabled.store(enabled, std::memory_order_relaxed);
+}
+
+bool AES::hardwareAcceleration()
+{
+    return aesni::supported() && hardwareEnabled.load(std::memory_order_relaxed);
 }
 
 } // namespace util

@@ -40,6 +40,14 @@ public:
     /// plain byte is above 16. Otherwise true, with that many bytes removed.
     bool decrypt(const std::vector<uint8_t>& input, std::vector<uint8_t>& output) const;
 
+    /// Whether decryption may use the processor's AES instructions where it
+    /// has them (the default). Process-wide, for tests and measurements; call
+    /// it while no other thread is decrypting.
+    static void setHardwareAcceleration(bool enabled);
+
+    /// True when decryption uses the processor's AES instructions.
+    static bool hardwareAcceleration();
+
     class Impl;
 
 private:

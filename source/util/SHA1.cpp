@@ -17,22 +17,52 @@ uint32_t rotl(uint32_t w, int n)
     return (w << n) | (w >> (32 - n));
 }
 
-// The 80-word schedule is kept as a ring of 16 words; the four kinds of
-// steps run in separate loops so that no step branches on its number.
+// The 80-word schedule is kept as a ring of 16 words. Each step takes the
+// five working words in rotated roles, so five calls in a row advance the
+// state without moving any word; the loops are unrolled completely so that
+// every ring index and role is fixed at compile time.
 uint32_t expand(uint32_t w[16], int i)
 {
     w[i & 15] = rotl(w[(i + 13) & 15] ^ w[(i + 8) & 15] ^ w[(i + 2) & 15] ^ w[i & 15], 1);
     return w[i & 15];
 }
 
-void step(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, uint32_t f, uint32_t k, uint32_t w)
+uint32_t choose(uint32_t b, uint32_t c, uint32_t d)
 {
-    const uint32_t temp = rotl(a, 5) + f + e + k + w;
-    e = d;
-    d = c;
-    c = rotl(b, 30);
-    b = a;
-    a = temp;
+    return d ^ (b & (c ^ d));
+}
+
+uint32_t parity(uint32_t b, uint32_t c, uint32_t d)
+{
+    return b ^ c ^ d;
+}
+
+uint32_t majority(uint32_t b, uint32_t c, uint32_t d)
+{
+    return (b & c) | (d & (b | c));
+}
+
+template <uint32_t (*F)(uint32_t, uint32_t, uint32_t), uint32_t K>
+void step(uint32_t a, uint32_t& b, uint32_t c, uint32_t d, uint32_t& e, uint32_t w)
+{
+    e += rotl(a, 5) + F(b, c, d) + K + w;
+    b = rotl(b, 30);
+}
+
+// Steps `first` to `first` + 19; the block's own words serve the first 16
+// steps of the block, the expanded ones the rest.
+template <uint32_t (*F)(uint32_t, uint32_t, uint32_t), uint32_t K>
+void twentySteps(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, uint32_t w[16], int first)
+{
+#pragma GCC unroll 4
+    for (int i = first; i < first + 20; i += 5)
+    {
+        step<F, K>(a, b, c, d, e, i < 16 ? w[i] : expand(w, i));
+        step<F, K>(e, a, b, c, d, i + 1 < 16 ? w[i + 1] : expand(w, i + 1));
+        step<F, K>(d, e, a, b, c, i + 2 < 16 ? w[i + 2] : expand(w, i + 2));
+        step<F, K>(c, d, e, a, b, i + 3 < 16 ? w[i + 3] : expand(w, i + 3));
+        step<F, K>(b, c, d, e, a, i + 4 < 16 ? w[i + 4] : expand(w, i + 4));
+    }
 }
 
 void compress(uint32_t state[5], const uint8_t* block)
@@ -42,16 +72,10 @@ void compress(uint32_t state[5], const uint8_t* block)
         w[i] = lang::loadBigEndian32(block + 4 * i);
 
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-    for (int i = 0; i < 16; ++i)
-        step(a, b, c, d, e, (b & c) | (~b & d), 0x5A827999, w[i]);
-    for (int i = 16; i < 20; ++i)
-        step(a, b, c, d, e, (b & c) | (~b & d), 0x5A827999, expand(w, i));
-    for (int i = 20; i < 40; ++i)
-        step(a, b, c, d, e, b ^ c ^ d, 0x6ED9EBA1, expand(w, i));
-    for (int i = 40; i < 60; ++i)
-        step(a, b, c, d, e, (b & c) | (b & d) | (c & d), 0x8F1BBCDC, expand(w, i));
-    for (int i = 60; i < 80; ++i)
-        step(a, b, c, d, e, b ^ c ^ d, 0xCA62C1D6, expand(w, i));
+    twentySteps<choose, 0x5A827999>(a, b, c, d, e, w, 0);
+    twentySteps<parity, 0x6ED9EBA1>(a, b, c, d, e, w, 20);
+    twentySteps<majority, 0x8F1BBCDC>(a, b, c, d, e, w, 40);
+    twentySteps<parity, 0xCA62C1D6>(a, b, c, d, e, w, 60);
     state[0] += a;
     state[1] += b;
     state[2] += c;

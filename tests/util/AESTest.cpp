@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,7 +51,55 @@ size_t keyBytes(util::KeyLengthBits bits)
     return bits == util::KEYLENGTH_128 ? 16 : bits == util::KEYLENGTH_192 ? 24 : 32;
 }
 
-TEST(AES, EncryptsFipsSingleBlockVectors)
+// Asked of the processor here rather than of util::AES, so that a broken
+// detection fails the hardware runs instead of skipping them.
+bool processorHasAes()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("aes") != 0;
+#else
+    return false;
+#endif
+}
+
+enum class Decryption
+{
+    Tables,
+    Hardware,
+};
+
+const char* name(Decryption decryption)
+{
+    return decryption == Decryption::Hardware ? "Hardware" : "Tables";
+}
+
+void PrintTo(Decryption decryption, std::ostream* out)
+{
+    *out << name(decryption);
+}
+
+// Each test of this fixture runs once with the table-driven decryption and
+// once with the processor's AES instructions.
+class AESDecryption : public testing::TestWithParam<Decryption>
+{
+protected:
+    void SetUp() override
+    {
+        const bool hardware = GetParam() == Decryption::Hardware;
+        if (hardware && !processorHasAes())
+            GTEST_SKIP() << "the processor has no AES instructions";
+        util::AES::setHardwareAcceleration(hardware);
+        ASSERT_EQ(hardware, util::AES::hardwareAcceleration());
+    }
+
+    void TearDown() override { util::AES::setHardwareAcceleration(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, AESDecryption, testing::Values(Decryption::Tables, Decryption::Hardware),
+                         [](const testing::TestParamInfo<Decryption>& info) { return name(info.param); });
+
+TEST_P(AESDecryption, EncryptsFipsSingleBlockVectors)
 {
     struct Case
     {
@@ -84,7 +133,7 @@ TEST(AES, EncryptsFipsSingleBlockVectors)
     }
 }
 
-TEST(AES, MatchesNistCbcVectors)
+TEST_P(AESDecryption, MatchesNistCbcVectors)
 {
     // SP 800-38A F.2.1, F.2.3 and F.2.5. Their IV is folded into the first
     // plain block, so that zero-IV CBC gives the same C1 to C4; C5 is the
@@ -131,12 +180,13 @@ TEST(AES, MatchesNistCbcVectors)
     }
 }
 
-TEST(AES, RoundTripsEveryLengthAroundBlockBoundaries)
+TEST_P(AESDecryption, RoundTripsEveryLengthAroundBlockBoundaries)
 {
     for (util::KeyLengthBits bits : ALL_KEY_LENGTHS)
     {
         util::AES aes(sequence(keyBytes(bits), 0x40), bits);
-        for (size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 1000})
+        // Around 128 and 256 the cipher fills whole groups of eight blocks.
+        for (size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 111, 112, 127, 128, 255, 256, 1000})
         {
             SCOPED_TRACE("key bytes " + std::to_string(keyBytes(bits)) + ", length " +
                          std::to_string(length));
@@ -168,7 +218,7 @@ TEST(AES, PadsAWholeBlockOfSixteensAfterAlignedInput)
     EXPECT_EQ(cipherOf(aes, chained), slice(cipher, 16, 32));
 }
 
-TEST(AES, DecryptChecksOnlyTheLastPlainByte)
+TEST_P(AESDecryption, DecryptChecksOnlyTheLastPlainByte)
 {
     struct Case
     {
@@ -200,7 +250,7 @@ TEST(AES, DecryptChecksOnlyTheLastPlainByte)
     }
 }
 
-TEST(AES, DecryptRefusesEmptyOrMisalignedInputWithoutTouchingTheOutput)
+TEST_P(AESDecryption, DecryptRefusesEmptyOrMisalignedInputWithoutTouchingTheOutput)
 {
     struct Case
     {
@@ -225,7 +275,7 @@ TEST(AES, DecryptRefusesEmptyOrMisalignedInputWithoutTouchingTheOutput)
     }
 }
 
-TEST(AES, DecryptOfArbitraryBytesStaysWithinTheInput)
+TEST_P(AESDecryption, DecryptOfArbitraryBytesStaysWithinTheInput)
 {
     // Foreign or corrupt files decrypt to garbage: any result is fine as long
     // as no more than the padding limit is cut and nothing is read past the end.
@@ -252,7 +302,7 @@ TEST(AES, DecryptOfArbitraryBytesStaysWithinTheInput)
     }
 }
 
-TEST(AES, SameKeyGivesSameCipherAcrossObjectsAndCopies)
+TEST_P(AESDecryption, SameKeyGivesSameCipherAcrossObjectsAndCopies)
 {
     const Bytes key = sequence(32, 9);
     const Bytes plain = sequence(50, 1);
@@ -275,6 +325,43 @@ TEST(AES, SameKeyGivesSameCipherAcrossObjectsAndCopies)
     Bytes decrypted;
     EXPECT_TRUE(assigned.decrypt(third, decrypted));
     EXPECT_EQ(plain, decrypted);
+}
+
+TEST(AES, HardwareAndTableDecryptionAgreeOnEveryBlockCount)
+{
+    if (!processorHasAes())
+        GTEST_SKIP() << "the processor has no AES instructions";
+    std::mt19937 random(777);
+    for (util::KeyLengthBits bits : ALL_KEY_LENGTHS)
+    {
+        Bytes key(keyBytes(bits));
+        for (uint8_t& b : key)
+            b = uint8_t(random());
+        // Built with the tables chosen: the hardware schedule exists all the same.
+        util::AES::setHardwareAcceleration(false);
+        const util::AES aes(key, bits);
+        for (size_t blocks = 1; blocks <= 40; ++blocks)
+        {
+            SCOPED_TRACE("key bytes " + std::to_string(keyBytes(bits)) + ", blocks " +
+                         std::to_string(blocks));
+            // Odd counts are arbitrary bytes, which mostly fail the padding
+            // check; even ones a real cipher, which passes it.
+            Bytes input(16 * blocks);
+            for (uint8_t& b : input)
+                b = uint8_t(random());
+            if (blocks % 2 == 0)
+                aes.encrypt(slice(input, 0, input.size() - 5), input);
+
+            Bytes tables, hardware;
+            util::AES::setHardwareAcceleration(false);
+            const bool tablesResult = aes.decrypt(input, tables);
+            util::AES::setHardwareAcceleration(true);
+            const bool hardwareResult = aes.decrypt(input, hardware);
+            EXPECT_EQ(tablesResult, hardwareResult);
+            EXPECT_EQ(tables, hardware);
+        }
+    }
+    util::AES::setHardwareAcceleration(true);
 }
 
 TEST(AES, DifferentKeysGiveDifferentCiphers)
