@@ -59,7 +59,10 @@ template <class F> void endWhileUnwinding(F end, const char* what)
 
 } // namespace
 
-RenderBatcher::RenderBatcher(Context* context) : kind(KIND_SPRITES), context(context), enabled(true) {}
+RenderBatcher::RenderBatcher(Context* context)
+    : kind(KIND_SPRITES), context(context), enabled(true), busy(false)
+{
+}
 
 RenderBatcher::~RenderBatcher() {}
 
@@ -67,11 +70,15 @@ void RenderBatcher::add(int kind, Shader* shader, const float3* positions, const
                         const float4* colours, Image* image)
 {
     assert(shader != nullptr && positions != nullptr);
+    // Appending during a flush would join a batch that is being drawn.
+    assert(!busy);
     if (kind == KIND_SPRITES)
         context->statistics.add(RenderStatistics::SPRITES);
+    // A disabled batcher defers flush requests, but a drawing that cannot
+    // join must not be drawn with the batch's image, shader or state.
     if (!canAppend(context->getRenderState(), kind, shader, image, colours != nullptr,
                    textureCoords != nullptr))
-        flush();
+        flushBatch();
     append(kind, shader, positions, textureCoords, colours, image);
 }
 
@@ -106,7 +113,13 @@ void RenderBatcher::append(int kind, Shader* shader, const float3* positions, co
 
 void RenderBatcher::flush()
 {
-    if (!enabled || (!image && !shader))
+    if (enabled)
+        flushBatch();
+}
+
+void RenderBatcher::flushBatch()
+{
+    if (busy || (!image && !shader))
         return;
     if (!shader || positions.empty())
     {
@@ -117,18 +130,20 @@ void RenderBatcher::flush()
     }
     if (kind == KIND_SPRITES)
         context->statistics.add(RenderStatistics::SPRITE_BATCHES);
-    enabled = false;
+    busy = true;
     try
     {
         draw();
     }
     catch (...)
     {
-        // The batch is dropped with the error; clear enables the batcher again.
+        // The batch is dropped with the error and the batcher stays usable.
         clear();
+        busy = false;
         throw;
     }
     clear();
+    busy = false;
 }
 
 void RenderBatcher::draw()
@@ -217,7 +232,9 @@ void RenderBatcher::draw()
 
 void RenderBatcher::clear()
 {
-    enabled = false;
+    // A flush started by what the releases below destroy returns at once.
+    const bool wasBusy = busy;
+    busy = true;
     positions.clear();
     textureCoords.clear();
     colours.clear();
@@ -225,7 +242,7 @@ void RenderBatcher::clear()
     // destructor asks for the batch's image sees none.
     image = nullptr;
     shader = nullptr;
-    enabled = true;
+    busy = wasBusy;
 }
 
 } // namespace gfx
