@@ -14,7 +14,7 @@ namespace
 Bytes noisyJpeg()
 {
     std::mt19937 random(7);
-    test::JpegSpec s;
+    test::JpegFixture s;
     s.width = 128;
     s.height = 128;
     s.pixels.resize(128 * 128 * 3);
@@ -26,7 +26,7 @@ Bytes noisyJpeg()
 Bytes noisyPng()
 {
     std::mt19937 random(7);
-    test::PngSpec s;
+    test::PngFixture s;
     s.width = 64;
     s.height = 64;
     s.pixels.resize(64 * 64 * 3);
@@ -74,7 +74,7 @@ TEST(ImageReader, StreamsOfUnknownLengthAreReadToTheirEnd)
         Bytes file;
         int fileFormat;
     };
-    test::Pvr3Spec pvr;
+    test::Pvr3Fixture pvr;
     pvr.width = 8;
     pvr.height = 8;
     pvr.mips = 4;
