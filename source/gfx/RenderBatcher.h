@@ -86,7 +86,7 @@ public:
 
     Image* getImage() const { return image.get(); }
     /// Vertices in the batch.
-    int getVertexCount() const { return static_cast<int>(positions.size()); }
+    int getVertexCount() const { return vertexCount; }
 
 private:
     /// flush without the enabled check.
@@ -98,9 +98,15 @@ private:
     Context* context;
     lang::Ptr<Image> image;
     lang::Ptr<Shader> shader;
+    /// Storage that only grows; the batch is the first vertexCount
+    /// positions, and textureCoordCount and colourCount values, which equal
+    /// vertexCount or 0 unless append was given mixed drawings.
     std::vector<float3> positions;
     std::vector<float2> textureCoords;
     std::vector<float4> colours;
+    int vertexCount;
+    int textureCoordCount;
+    int colourCount;
     /// The owner's setting.
     bool enabled;
     /// Set while a flush or clear runs, so that one started from inside it
