@@ -99,6 +99,19 @@ uint32_t truncate(float v)
     return static_cast<uint32_t>(lang::floatToInt(v));
 }
 
+// V4_32 to V4_8 without the float4 round trip, storing what
+// writeElement(readElement(...)) stores: the colours of every batch.
+void float4sToBytes(uint8_t* d, const uint8_t* s, int count, int dstStride, int srcStride)
+{
+    for (int i = 0; i < count; ++i, d += dstStride, s += srcStride)
+    {
+        float v[4];
+        std::memcpy(v, s, sizeof(v));
+        for (int c = 0; c < 4; ++c)
+            d[c] = static_cast<uint8_t>(truncate(v[c]));
+    }
+}
+
 } // namespace
 
 VertexFormat::VertexFormat() : vertexAlignment(1), elementAlignment(1)
@@ -330,6 +343,11 @@ void VertexFormat::copyElements(void* dst, int count, const void* src, int dstSt
         return;
     }
 
+    if (srcFormat == V4_32 && dstFormat == V4_8)
+    {
+        float4sToBytes(d, s, count, dstStride, srcStride);
+        return;
+    }
     for (int i = 0; i < count; ++i, d += dstStride, s += srcStride)
         writeElement(dstFormat, readElement(srcFormat, s), d);
 }
