@@ -33,14 +33,14 @@ Bytes cut(Bytes bytes, size_t size)
 
 void writeBmp()
 {
-    test::BmpSpec rgb;
+    test::BmpFixture rgb;
     rgb.width = 2;
     rgb.height = 2;
     rgb.pixels = test::pattern(16);
     write("bmp", "rgb24.bmp", test::makeBmp(rgb));
     write("bmp", "rgb24-cut.bmp", cut(test::makeBmp(rgb), 60));
 
-    test::BmpSpec nibbles;
+    test::BmpFixture nibbles;
     nibbles.width = 9;
     nibbles.height = 2;
     nibbles.bitsPerPixel = 4;
@@ -50,7 +50,7 @@ void writeBmp()
     nibbles.pixels = test::pattern(16);
     write("bmp", "p4.bmp", test::makeBmp(nibbles));
 
-    test::BmpSpec indexed;
+    test::BmpFixture indexed;
     indexed.width = 3;
     indexed.height = 2;
     indexed.bitsPerPixel = 8;
@@ -60,7 +60,7 @@ void writeBmp()
     indexed.pixels = {0, 1, 2, 0, 3, 2, 1, 0};
     write("bmp", "p8.bmp", test::makeBmp(indexed));
 
-    test::BmpSpec core;
+    test::BmpFixture core;
     core.headerSize = 12;
     core.width = 2;
     core.height = 1;
@@ -68,7 +68,7 @@ void writeBmp()
     core.pixels = test::pattern(8);
     write("bmp", "core-rgb24.bmp", test::makeBmp(core));
 
-    test::BmpSpec wide = rgb;
+    test::BmpFixture wide = rgb;
     wide.bitsPerPixel = 16;
     wide.pixels = test::pattern(8);
     write("bmp", "rgb16.bmp", test::makeBmp(wide));
@@ -77,17 +77,17 @@ void writeBmp()
     wide.pixels = test::pattern(16);
     write("bmp", "rgb32-header64.bmp", test::makeBmp(wide));
 
-    test::BmpSpec topDown = rgb;
+    test::BmpFixture topDown = rgb;
     topDown.height = -2;
     write("bmp", "top-down.bmp", test::makeBmp(topDown));
-    test::BmpSpec fields = rgb;
+    test::BmpFixture fields = rgb;
     fields.compression = 3;
     write("bmp", "bitfields.bmp", test::makeBmp(fields));
 }
 
 void writeTga()
 {
-    test::TgaSpec rgb;
+    test::TgaFixture rgb;
     rgb.width = 2;
     rgb.height = 2;
     rgb.pixels = test::pattern(12);
@@ -96,7 +96,7 @@ void writeTga()
     rgb.id = {'s', 'e', 'e', 'd'};
     write("tga", "rgb24-top-down-id.tga", test::makeTga(rgb));
 
-    test::TgaSpec mapped;
+    test::TgaFixture mapped;
     mapped.colourMapType = 1;
     mapped.imageType = 1;
     mapped.mapLength = 3;
@@ -112,7 +112,7 @@ void writeTga()
     mapped.pixels = {0x02, 2, 1, 0};
     write("tga", "mapped16-rle.tga", test::makeTga(mapped));
 
-    test::TgaSpec grey;
+    test::TgaFixture grey;
     grey.imageType = 11;
     grey.width = 4;
     grey.height = 2;
@@ -121,7 +121,7 @@ void writeTga()
     write("tga", "grey-rle.tga", test::makeTga(grey));
     write("tga", "grey-rle-cut.tga", cut(test::makeTga(grey), 20));
 
-    test::TgaSpec argb;
+    test::TgaFixture argb;
     argb.imageType = 10;
     argb.width = 3;
     argb.depth = 32;
@@ -135,7 +135,7 @@ void writeTga()
 
 void writeJpeg()
 {
-    test::JpegSpec s;
+    test::JpegFixture s;
     s.width = 16;
     s.height = 16;
     s.quality = 50;
@@ -154,7 +154,7 @@ void writeJpeg()
     s.pixels = test::quadrants(8, 24);
     write("jpeg", "progressive.jpg", test::makeJpeg(s));
 
-    test::JpegSpec grey;
+    test::JpegFixture grey;
     grey.quality = 50;
     grey.components = 1;
     grey.pixels = test::pattern(64);
@@ -163,7 +163,7 @@ void writeJpeg()
 
 void writePng()
 {
-    test::PngSpec rgb;
+    test::PngFixture rgb;
     rgb.width = 4;
     rgb.height = 4;
     rgb.pixels = test::pattern(48);
@@ -174,7 +174,7 @@ void writePng()
     write("png", "idat-corrupt.png", crc);
     write("png", "cut.png", cut(plain, plain.size() - 20));
 
-    test::PngSpec rgba;
+    test::PngFixture rgba;
     rgba.width = 5;
     rgba.height = 5;
     rgba.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -182,7 +182,7 @@ void writePng()
     rgba.pixels = test::pattern(100);
     write("png", "rgba-interlaced.png", test::makePng(rgba));
 
-    test::PngSpec indexed;
+    test::PngFixture indexed;
     indexed.width = 5;
     indexed.height = 2;
     indexed.colorType = PNG_COLOR_TYPE_PALETTE;
@@ -195,7 +195,7 @@ void writePng()
     indexed.pixels = {0, 1, 2, 1, 0, 2, 2, 1, 0, 0};
     write("png", "palette8-trns.png", test::makePng(indexed));
 
-    test::PngSpec grey;
+    test::PngFixture grey;
     grey.width = 2;
     grey.height = 2;
     grey.colorType = PNG_COLOR_TYPE_GRAY;
@@ -216,7 +216,7 @@ void writePng()
 
 void writePvr()
 {
-    test::Pvr3Spec dxt;
+    test::Pvr3Fixture dxt;
     dxt.width = 8;
     dxt.height = 8;
     dxt.mips = 2;
@@ -224,13 +224,13 @@ void writePvr()
     write("pvr", "v3-dxt1-mips.pvr", test::makePvr3(dxt));
     write("pvr", "v3-dxt1-cut.pvr", cut(test::makePvr3(dxt), 80));
 
-    test::Pvr3Spec cube;
+    test::Pvr3Fixture cube;
     cube.faces = 6;
     cube.pixelFormat = 11;
     cube.data = test::pattern(6 * 16);
     write("pvr", "v3-dxt5-cube.pvr", test::makePvr3(cube));
 
-    test::Pvr3Spec rgba;
+    test::Pvr3Fixture rgba;
     rgba.pixelFormat = test::pvr3Channels("rgba", 8, 8, 8, 8);
     rgba.width = 2;
     rgba.height = 2;
@@ -242,21 +242,21 @@ void writePvr()
     rgba.data = test::pattern(8);
     write("pvr", "v3-rgb565.pvr", test::makePvr3(rgba));
 
-    test::Pvr3Spec etc;
+    test::Pvr3Fixture etc;
     etc.pixelFormat = 6;
     etc.width = 6;
     etc.height = 4;
     etc.data = test::pattern(16);
     write("pvr", "v3-etc1.pvr", test::makePvr3(etc));
 
-    test::Pvr3Spec pvrtc;
+    test::Pvr3Fixture pvrtc;
     pvrtc.pixelFormat = 3;
     pvrtc.width = 8;
     pvrtc.height = 8;
     pvrtc.data = test::pattern(32);
     write("pvr", "v3-pvrtc4.pvr", test::makePvr3(pvrtc));
 
-    test::PvrLegacySpec legacy;
+    test::PvrLegacyFixture legacy;
     legacy.width = 4;
     legacy.height = 4;
     legacy.mipCount = 1;
