@@ -73,7 +73,7 @@ GL_Context::GL_Context(SDL_Window* window, int width, int height, int orientatio
     }
     try
     {
-        check();
+        checkDriver();
     }
     catch (...)
     {
@@ -87,7 +87,7 @@ GL_Context::GL_Context(SDL_Window* window, int width, int height, int orientatio
     setViewport(Rect(0, 0, width, height));
 }
 
-void GL_Context::check()
+void GL_Context::checkDriver()
 {
     LOG_GL("Vendor: %s", textOf(glGetString(GL_VENDOR)));
     LOG_GL("Renderer: %s", textOf(glGetString(GL_RENDERER)));
@@ -305,7 +305,7 @@ void GL_Context::captureScreen(io::OutputStream* stream, int fileFormat)
     if (!pixels.empty())
     {
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(viewport.left, h - viewport.bottom, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glReadPixels(viewport.left, clampToInt(static_cast<int64_t>(h) - viewport.bottom), w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         // OpenGL gives the bottom row first.
         for (int y = 0; y < h; ++y)
             std::copy(pixels.begin() + static_cast<ptrdiff_t>(rowPixels * (h - 1 - y)),

@@ -121,7 +121,8 @@ public:
     void resetRenderState() override;
 
 private:
-    void check();
+    /// Logs the driver's names and throws when it cannot serve this renderer.
+    void checkDriver();
     void releaseGLContext();
     /// The rectangle in OpenGL's bottom-left origin as x, y, width, height.
     void toGL(const Rect& rect, int32_t* out) const;

@@ -63,12 +63,14 @@ inline const std::string& startVideo()
 class TestWindow
 {
 public:
-    TestWindow(int width, int height) : window(nullptr)
+    /// `singleBuffered` asks for a pixel format without a back buffer.
+    TestWindow(int width, int height, bool singleBuffered = false) : window(nullptr)
     {
         error = startVideo();
         if (!error.empty())
             return;
-        if (!gfx::gl::requestGLAttributes())
+        if (!gfx::gl::requestGLAttributes() ||
+            (singleBuffered && SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 0) != 0))
         {
             error = std::string("GL attributes refused: ") + SDL_GetError();
             return;
