@@ -226,7 +226,8 @@ TEST_F(GLContext, EngineExceptionsFromTheLibraryAreCaughtByType)
         EXPECT_STREQ("Cube textures not supported", e.what());
     }
     EXPECT_THROW(context->createShader("2d-sprite", 0), lang::Exception);
-    EXPECT_THROW(context->captureScreen(static_cast<io::OutputStream*>(nullptr), io::PNG), gfx::GraphicsException);
+    EXPECT_THROW(context->captureScreen(static_cast<io::OutputStream*>(nullptr), io::PNG),
+                 gfx::GraphicsException);
 }
 
 TEST_F(GLContext, WindowWithoutDoubleBufferGivesNoContext)

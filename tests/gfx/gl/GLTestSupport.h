@@ -49,7 +49,8 @@ inline CreateContextFunction loadCreateContext(std::string& error)
 /// reason when there is no display, else "".
 inline const std::string& startVideo()
 {
-    static const std::string error = [] {
+    static const std::string error = []
+    {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return std::string("no display: ") + SDL_GetError();
