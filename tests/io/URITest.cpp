@@ -145,10 +145,14 @@ TEST(URI, RelativizeBelowABase)
         const char* other;
         const char* expected;
     } cases[] = {
-        {"x://h/a/", "x://h/a/b/c?q#f", "b/c?q#f"}, {"x://h/a", "x://h/a/b", "b"},
-        {"x://h/a/", "x://g/a/b", "x://g/a/b"},     {"x://h/a/", "y://h/a/b", "y://h/a/b"},
-        {"x://h/a/", "x://h/b/c", "x://h/b/c"},     {"x:a", "x:a/b", "x:a/b"},
-        {"x://h/a", "x://h/a", ""},                 {"x://h", "x://h/a", "a"},
+        {"x://h/a/", "x://h/a/b/c?q#f", "b/c?q#f"},
+        {"x://h/a", "x://h/a/b", "b"},
+        {"x://h/a/", "x://g/a/b", "x://g/a/b"},
+        {"x://h/a/", "y://h/a/b", "y://h/a/b"},
+        {"x://h/a/", "x://h/b/c", "x://h/b/c"},
+        {"x:a", "x:a/b", "x:a/b"},
+        {"x://h/a", "x://h/a", ""},
+        {"x://h", "x://h/a", "a"},
     };
     for (const Case& c : cases)
     {
