@@ -199,10 +199,11 @@ LuaState::~LuaState()
     lua_close(state);
 }
 
-bool LuaState::isCarryingException(lua_State* running)
+void LuaState::rethrowPending()
 {
-    LuaState* owner = LuaErrorBridge::findOwner(running);
-    return owner && owner->pending;
+    std::exception_ptr exception = root->pending;
+    root->pending = nullptr;
+    std::rethrow_exception(exception);
 }
 
 // ---- stack ------------------------------------------------------------------
@@ -612,16 +613,23 @@ void LuaState::call(int nargs, int nresults)
     lua_remove(state, function);
     if (status != 0)
         throwCallError(status);
+    // A catcher that the bridge does not know (a C library's own lua_pcall)
+    // may have stopped the carrier: the exception still ends this call.
+    if (root->pending)
+    {
+        lua_settop(state, function - 1);
+        rethrowPending();
+    }
 }
 
 void LuaState::throwCallError(int status)
 {
+    // Whatever became of the carrier on its way (an error in error handling
+    // replaces it), the exception belongs to this call.
     if (root->pending)
     {
-        std::exception_ptr exception = root->pending;
-        root->pending = nullptr;
         lua_pop(state, 1);
-        std::rethrow_exception(exception);
+        rethrowPending();
     }
     std::string message = LuaErrorBridge::errorText(state);
     lua_pop(state, 1);
@@ -637,7 +645,11 @@ int LuaState::resume()
 {
     int status = lua_resume(state, 0);
     if (status == 0 || status == LUA_YIELD)
+    {
+        if (root->pending)
+            rethrowPending();
         return status;
+    }
     if (root->pending)
         throwCallError(status);
     // A dead coroutine keeps its stack: the call stack is that of the error.
@@ -720,7 +732,7 @@ void LuaState::getMethodBinding(lua_State* running, LuaState** state, MethodBind
     binding.method[1] = lua_touserdata(running, lua_upvalueindex(3));
 }
 
-int LuaState::runGuarded(lua_State* running, int (*invoke)(LuaState*, const MethodBinding&), bool& failed)
+int LuaState::runGuarded(lua_State* running, int (*invoke)(LuaState*, const MethodBinding&), Outcome& outcome)
 {
     LuaState* state = nullptr;
     MethodBinding binding;
@@ -728,7 +740,7 @@ int LuaState::runGuarded(lua_State* running, int (*invoke)(LuaState*, const Meth
     LuaState* owner = state ? state->root : LuaErrorBridge::findOwner(running);
     if (!owner)
     {
-        failed = true;
+        outcome = NO_OWNER;
         return 0;
     }
     try
@@ -747,24 +759,22 @@ int LuaState::runGuarded(lua_State* running, int (*invoke)(LuaState*, const Meth
         // The first exception wins: a later one arose while it unwound.
         if (!owner->pending)
             owner->pending = std::current_exception();
-        failed = true;
+        outcome = THREW;
         return 0;
     }
 }
 
 int LuaState::dispatch(lua_State* running, int (*invoke)(LuaState*, const MethodBinding&))
 {
-    bool failed = false;
-    int results = runGuarded(running, invoke, failed);
+    Outcome outcome = RETURNED;
+    int results = runGuarded(running, invoke, outcome);
     // No C++ object lives in this frame: the Lua error may jump over it.
-    if (failed)
-    {
-        if (!isCarryingException(running))
-        {
-            lua_pushstring(running, "native function called outside its interpreter");
-            return lua_error(running);
-        }
+    if (outcome == THREW)
         return LuaErrorBridge::raiseCarrier(running);
+    if (outcome == NO_OWNER)
+    {
+        lua_pushstring(running, "native function called outside its interpreter");
+        return lua_error(running);
     }
     return results;
 }

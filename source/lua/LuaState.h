@@ -31,8 +31,11 @@ const char* typeName(int type);
 /// call stack at the point of the error); a Lua error then becomes a
 /// lua::LuaException. An exception that a bound method throws is caught at
 /// its trampoline, kept here and carried across Lua as an error value that
-/// the wrapped pcall, xpcall and coroutine.resume pass on; the native caller
-/// rethrows it unchanged. A script's own `error` is an ordinary Lua error.
+/// the wrapped pcall, xpcall, load and coroutine.resume pass on; the native
+/// caller rethrows it unchanged. A call into Lua that ends while such an
+/// exception is still kept rethrows it, even when Lua returned normally, so
+/// it never outlives that call. A script's own `error` is an ordinary Lua
+/// error.
 /// Rejected: letting exceptions unwind through the interpreter, which leaves
 /// its call bookkeeping behind and is undefined for a C library.
 ///
@@ -192,11 +195,9 @@ public:
 
     /// The trampolines' side of the error model; see the class comment.
     static int dispatch(lua_State* running, int (*invoke)(LuaState*, const MethodBinding&));
-    /// True while an exception of a bound method is on its way from its
-    /// trampoline to the native caller.
-    static bool isCarryingException(lua_State* running);
 
 private:
+    friend class LuaErrorBridge;
     friend class LuaTable;
     friend class LuaFunction;
     friend class LuaReference;
@@ -235,7 +236,16 @@ private:
     /// interpreter (they share the registry).
     static void pushReference(int ref, lua_State* target);
 
-    static int runGuarded(lua_State* running, int (*invoke)(LuaState*, const MethodBinding&), bool& failed);
+    /// Throws the kept exception of a bound method and forgets it.
+    [[noreturn]] void rethrowPending();
+
+    enum Outcome
+    {
+        RETURNED,
+        THREW,
+        NO_OWNER,
+    };
+    static int runGuarded(lua_State* running, int (*invoke)(LuaState*, const MethodBinding&), Outcome& outcome);
 };
 
 } // namespace lua

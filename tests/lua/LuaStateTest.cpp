@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace
@@ -131,6 +132,12 @@ TEST_F(LuaErrors, NativeExceptionPassesThroughScriptHandlersUnchanged)
         {"xpcall", "ok = xpcall(obj.throwIO, function(m) return m end)"},
         {"coroutine.resume", "ok = coroutine.resume(coroutine.create(function() obj.throwIO() end))"},
         {"coroutine.wrap", "ok = pcall(coroutine.wrap(function() obj.throwIO() end))"},
+        {"load with a reader", "ok, msg = load(function() obj.throwIO() end)"},
+        {"load with a reader inside pcall", "ok = pcall(load, function() obj.throwIO() end)"},
+        {"xpcall whose handler calls load",
+         "ok = xpcall(obj.throwIO, function(m) return load(function() return nil end) end)"},
+        {"load inside a coroutine",
+         "ok = coroutine.resume(coroutine.create(function() load(obj.throwIO) end))"},
     };
     for (const Case& c : cases)
     {
@@ -149,6 +156,47 @@ TEST_F(LuaErrors, NativeExceptionPassesThroughScriptHandlersUnchanged)
         EXPECT_TRUE(globals().isNil("ok"));
         EXPECT_TRUE(globals().isNil("after"));
         EXPECT_EQ(state.getTop(), top);
+
+        // Nothing of the exception is left for the next call.
+        run("mineOk, mine = pcall(error, 'mine')");
+        EXPECT_FALSE(globals().getBoolean("mineOk"));
+        EXPECT_EQ(globals().getString("mine"), "mine");
+    }
+}
+
+// A C function that runs its argument protected and drops the error, as a C
+// library of the interpreter may.
+int swallow(lua_State* L)
+{
+    lua_settop(L, 1);
+    lua_pcall(L, 0, 0, 0);
+    return 0;
+}
+
+TEST_F(LuaErrors, NativeExceptionStoppedByAnUnknownCatcherEndsTheCall)
+{
+    lua_register(state.getLuaState(), "swallow", &swallow);
+    run("function inThread() swallow(obj.throwIO) threadAfter = true end");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"chunk", [&] { run("swallow(obj.throwIO)"); }},
+        {"call by name", [&] { globals().call("inThread"); }},
+        {"native coroutine", [&] { globals().resume("inThread"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int top = state.getTop();
+        EXPECT_THROW(c.call(), io::IOException);
+        EXPECT_EQ(state.getTop(), top);
+        run("mineOk, mine = pcall(error, 'mine')");
+        EXPECT_FALSE(globals().getBoolean("mineOk"));
+        EXPECT_EQ(globals().getString("mine"), "mine");
+        EXPECT_EQ(errorOf([&] { run("counted = obj.count()"); }), "no error");
     }
 }
 
