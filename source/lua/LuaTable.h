@@ -20,7 +20,8 @@ namespace lua
 class LuaState;
 class LuaTableVisitor;
 
-/// A handle to a Lua table. Every get and set is raw.
+/// A handle to a Lua table. Its getters and setters are raw; publishing a
+/// method (setMethodClosure and the templates over it) assigns as Lua does.
 ///
 /// The member templates (setMethod, setRawMethod, call with arguments) are
 /// defined in lua/MethodCall.h, which lua/LuaState.h includes.
