@@ -8,6 +8,7 @@
 #include "io/InputStream.h"
 #include "lua/LuaErrorBridge.h"
 #include "lua/LuaException.h"
+#include "lua/LuaObject.h"
 #include "lua/LuaStackGuard.h"
 
 #include <cassert>
@@ -719,6 +720,12 @@ std::string LuaState::getCallStack(lua_State* state, int firstLevel)
 }
 
 // ---- bound methods --------------------------------------------------------------
+
+void LuaState::recordClosure(LuaObject* owner)
+{
+    if (owner)
+        owner->recordClosure(this, state, -1);
+}
 
 void LuaState::getMethodBinding(lua_State* running, LuaState** state, MethodBinding& binding)
 {

@@ -18,6 +18,8 @@ class InputStream;
 namespace lua
 {
 
+class LuaObject;
+
 /// "NIL", "BOOLEAN", "LIGHTUSERDATA", "NUMBER", "STRING", "TABLE",
 /// "FUNCTION", "USERDATA", "THREAD"; "INVALID" for any other code, -1 (no
 /// value) included.
@@ -198,6 +200,7 @@ public:
 
 private:
     friend class LuaErrorBridge;
+    friend class LuaObject;
     friend class LuaTable;
     friend class LuaFunction;
     friend class LuaReference;
@@ -236,6 +239,8 @@ private:
     /// interpreter (they share the registry).
     static void pushReference(int ref, lua_State* target);
 
+    /// Records the closure on top with `owner` when not null.
+    void recordClosure(LuaObject* owner);
     /// Throws the kept exception of a bound method and forgets it.
     [[noreturn]] void rethrowPending();
 

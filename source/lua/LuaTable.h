@@ -17,6 +17,7 @@ class OutputStream;
 namespace lua
 {
 
+class LuaObject;
 class LuaState;
 class LuaTableVisitor;
 
@@ -204,6 +205,8 @@ private:
     /// Throws the type-check error for a handle without a table, as the
     /// check at stack position `position` would.
     void requireTable(int position) const;
+    /// setMethodClosure that records the closure with `owner` when not null.
+    void publish(const MethodBinding& binding, const char* name, lua_CFunction trampoline, LuaObject* owner);
     /// Pushes the table after reserving `extra` more slots.
     void pushSelf(int extra) const;
     void visitAt(int index, LuaTableVisitor& visitor, std::vector<const void*>& path) const;

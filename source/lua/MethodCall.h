@@ -15,6 +15,21 @@
 namespace lua
 {
 
+class LuaObject;
+
+/// The object as a lua::LuaObject when its class is one, else null: the
+/// closures of a lua::LuaObject are recorded so that it can disarm them.
+template <class T> LuaObject* boundObject(T* object)
+{
+    if constexpr (std::is_base_of<LuaObject, T>::value)
+        return object;
+    else
+    {
+        (void)object;
+        return nullptr;
+    }
+}
+
 inline void getArgument(LuaState* state, int position, std::string& out)
 {
     state->get(position, out);
@@ -144,7 +159,8 @@ void LuaTable::setMethod(const char* name, T* object, R (C::*method)(A...))
 {
     static_assert(std::is_base_of<C, T>::value, "the member must belong to the object's class");
     using M = R (C::*)(A...);
-    setMethodClosure(bindingOf(static_cast<C*>(object), method), name, &methodTrampoline<C, M, R, A...>);
+    publish(bindingOf(static_cast<C*>(object), method), name, &methodTrampoline<C, M, R, A...>,
+            boundObject(object));
 }
 
 template <class T, class C, class R, class... A>
@@ -152,14 +168,15 @@ void LuaTable::setMethod(const char* name, T* object, R (C::*method)(A...) const
 {
     static_assert(std::is_base_of<C, T>::value, "the member must belong to the object's class");
     using M = R (C::*)(A...) const;
-    setMethodClosure(bindingOf(static_cast<C*>(object), method), name, &methodTrampoline<C, M, R, A...>);
+    publish(bindingOf(static_cast<C*>(object), method), name, &methodTrampoline<C, M, R, A...>,
+            boundObject(object));
 }
 
 template <class T, class C>
 void LuaTable::setRawMethod(const char* name, T* object, int (C::*method)(LuaState*))
 {
     static_assert(std::is_base_of<C, T>::value, "the member must belong to the object's class");
-    setMethodClosure(bindingOf(static_cast<C*>(object), method), name, &rawMethodTrampoline<C>);
+    publish(bindingOf(static_cast<C*>(object), method), name, &rawMethodTrampoline<C>, boundObject(object));
 }
 
 template <class T, class C> void LuaState::pushRawMethod(T* object, int (C::*method)(LuaState*))
@@ -171,6 +188,7 @@ template <class T, class C> void LuaState::pushRawMethod(T* object, int (C::*met
     pushLightUserdata(binding.method[0]);
     pushLightUserdata(binding.method[1]);
     pushCClosure(&rawMethodTrampoline<C>, 3);
+    recordClosure(boundObject(object));
 }
 
 template <class... A> void LuaTable::call(const char* name, const A&... args)
