@@ -142,6 +142,7 @@ LuaState::LuaState() : state(nullptr), thread(-1), root(this), view(false), hand
 
 void LuaState::open()
 {
+    ownerSlot(state) = this;
     lua_pushlightuserdata(state, state);
     lua_pushlightuserdata(state, this);
     lua_rawset(state, LUA_REGISTRYINDEX);
@@ -170,6 +171,7 @@ LuaState::LuaState(LuaState* parent) : state(nullptr), thread(-1), root(parent->
     parent->reserve(2);
     state = lua_newthread(parent->state);
     thread = luaL_ref(parent->state, LUA_REGISTRYINDEX);
+    ownerSlot(state) = this;
     lua_pushlightuserdata(state, state);
     lua_pushlightuserdata(state, this);
     lua_rawset(state, LUA_REGISTRYINDEX);
@@ -191,6 +193,8 @@ LuaState::~LuaState()
     if (thread >= 0)
     {
         lua_State* main = root->state;
+        // A script may still hold the thread.
+        ownerSlot(state) = nullptr;
         lua_pushlightuserdata(main, state);
         lua_pushnil(main);
         lua_rawset(main, LUA_REGISTRYINDEX);
@@ -729,11 +733,16 @@ void LuaState::recordClosure(LuaObject* owner)
 
 void LuaState::getMethodBinding(lua_State* running, LuaState** state, MethodBinding& binding)
 {
-    lua_checkstack(running, 1);
-    lua_pushlightuserdata(running, running);
-    lua_rawget(running, LUA_REGISTRYINDEX);
-    *state = static_cast<LuaState*>(lua_touserdata(running, -1));
-    lua_pop(running, 1);
+    *state = ownerSlot(running);
+    if (!*state)
+    {
+        // The registry link; a C function starts with LUA_MINSTACK free
+        // slots, so the push fits.
+        lua_pushlightuserdata(running, running);
+        lua_rawget(running, LUA_REGISTRYINDEX);
+        *state = static_cast<LuaState*>(lua_touserdata(running, -1));
+        lua_pop(running, 1);
+    }
     binding.object = lua_touserdata(running, lua_upvalueindex(1));
     binding.method[0] = lua_touserdata(running, lua_upvalueindex(2));
     binding.method[1] = lua_touserdata(running, lua_upvalueindex(3));

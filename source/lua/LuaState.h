@@ -239,6 +239,15 @@ private:
     /// interpreter (they share the registry).
     static void pushReference(int ref, lua_State* target);
 
+    /// The word before a thread's lua_State, which the Lua build reserves
+    /// and sets to null: the LuaState whose `state` it is, if any. Bound
+    /// calls find their LuaState there without a registry lookup; it goes
+    /// with the thread, so it never outlives its interpreter.
+    static LuaState*& ownerSlot(lua_State* thread)
+    {
+        static_assert(LUAI_EXTRASPACE >= sizeof(LuaState*), "the Lua build reserves no owner slot");
+        return reinterpret_cast<LuaState**>(thread)[-1];
+    }
     /// Records the closure on top with `owner` when not null.
     void recordClosure(LuaObject* owner);
     /// Throws the kept exception of a bound method and forgets it.

@@ -30,39 +30,65 @@ template <class T> LuaObject* boundObject(T* object)
     }
 }
 
+/// The common case of a bound call read straight from the frame: an
+/// argument of the parameter's type. A parameter position lies within the
+/// LUA_MINSTACK slots that a C function starts with, where lua_type reports a
+/// missing argument as none; anything else takes the checked read, which
+/// raises the type error.
+inline bool isArgument(lua_State* L, int position, int type)
+{
+    return position <= LUA_MINSTACK && lua_type(L, position) == type;
+}
+
 inline void getArgument(LuaState* state, int position, std::string& out)
 {
     state->get(position, out);
 }
 inline void getArgument(LuaState* state, int position, float& out)
 {
-    state->get(position, out);
+    lua_State* L = state->getLuaState();
+    if (isArgument(L, position, LUA_TNUMBER))
+        out = lua_tonumber(L, position);
+    else
+        state->get(position, out);
 }
 inline void getArgument(LuaState* state, int position, int& out)
 {
-    state->get(position, out);
+    lua_State* L = state->getLuaState();
+    if (isArgument(L, position, LUA_TNUMBER))
+        out = lang::floatToInt(lua_tonumber(L, position));
+    else
+        state->get(position, out);
 }
 inline void getArgument(LuaState* state, int position, unsigned char& out)
 {
-    state->get(position, out);
+    int value = 0;
+    getArgument(state, position, value);
+    out = static_cast<unsigned char>(value & 0xFF);
 }
 inline void getArgument(LuaState* state, int position, bool& out)
 {
-    state->get(position, out);
+    lua_State* L = state->getLuaState();
+    if (isArgument(L, position, LUA_TBOOLEAN))
+        out = lua_toboolean(L, position) != 0;
+    else
+        state->get(position, out);
 }
 inline void getArgument(LuaState* state, int position, LuaTable& out)
 {
     state->get(position, out);
 }
 
+// Scalars are pushed without a stack check: a trampoline starts with
+// LUA_MINSTACK free slots and `call` reserves its arguments first.
 inline int pushResult(LuaState* state, bool value)
 {
-    state->push(value);
+    lua_pushboolean(state->getLuaState(), value);
     return 1;
 }
 inline int pushResult(LuaState* state, float value)
 {
-    state->push(value);
+    lua_pushnumber(state->getLuaState(), value);
     return 1;
 }
 inline int pushResult(LuaState* state, const std::string& value)
@@ -77,7 +103,7 @@ inline int pushResult(LuaState* state, const char* value)
 }
 inline int pushResult(LuaState* state, int value)
 {
-    state->push(value);
+    lua_pushnumber(state->getLuaState(), static_cast<lua_Number>(value));
     return 1;
 }
 inline int pushResult(LuaState* state, const LuaTable& value)
