@@ -2,6 +2,7 @@
 
 #include "io/ByteArrayInputStream.h"
 #include "io/IOException.h"
+#include "lang/Ptr.h"
 
 #include <cmath>
 #include <cstring>
@@ -268,6 +269,26 @@ TEST_F(LuaErrors, BoundMethodsWorkInsideScriptCoroutines)
     EXPECT_EQ(globals().getNumber("second"), 2.0f);
     EXPECT_EQ(runError("coroutine.wrap(function() obj.takeString(true) end)()"),
               "Excepted type STRING at stack position 1 but found BOOLEAN\nCall stack:\nt(1)\n(end)\n");
+}
+
+TEST_F(LuaErrors, ThreadKeptByAScriptOutlivesItsNativeState)
+{
+    // The native state of a coroutine is gone while a script still resumes
+    // the thread: its bound calls find the interpreter, not the dead state.
+    run("function worker() coroutine.yield() counted = obj.count() end");
+    lua_State* L = state.getLuaState();
+    lang::Ptr<lua::LuaState> coroutine = state.newThread();
+    lua_State* thread = coroutine->getLuaState();
+    lua_pushthread(thread);
+    lua_xmove(thread, L, 1);
+    lua_setglobal(L, "kept");
+    lua_getglobal(thread, "worker");
+    EXPECT_EQ(coroutine->resume(), LUA_YIELD);
+    coroutine = nullptr;
+    run("ok = coroutine.resume(kept)");
+    EXPECT_TRUE(globals().getBoolean("ok"));
+    EXPECT_EQ(globals().getNumber("counted"), 1.0f);
+    EXPECT_EQ(state.getTop(), 0);
 }
 
 TEST_F(LuaErrors, PanicOutsideAnyCallBecomesAnException)
