@@ -50,8 +50,8 @@ void callLoop(benchmark::State& state, const char* loop)
         lua.run(code, static_cast<int>(strlen(code)), "bench");
         for (auto _ : state)
             lua.getGlobals().call(loop, static_cast<float>(CALLS));
-        state.counters["per_call"] =
-            benchmark::Counter(CALLS, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        state.counters["per_call"] = benchmark::Counter(CALLS, benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
         lua.getGlobals().setNil("obj");
     }
 }

@@ -33,8 +33,7 @@ bool isInternal(lua_CFunction function)
     return function && (function == &LuaErrorBridge::getTable || function == &LuaErrorBridge::setTable ||
                         function == &LuaErrorBridge::equal || function == &LuaErrorBridge::lessThan ||
                         function == &LuaErrorBridge::next || function == &wrappedPcall ||
-                        function == &wrappedXpcall || function == &xpcallHandler ||
-                        function == &wrappedLoad);
+                        function == &wrappedXpcall || function == &xpcallHandler || function == &wrappedLoad);
 }
 
 // Walks up to ten levels of the call stack from `first` on; returns the

@@ -259,7 +259,8 @@ private:
         THREW,
         NO_OWNER,
     };
-    static int runGuarded(lua_State* running, int (*invoke)(LuaState*, const MethodBinding&), Outcome& outcome);
+    static int runGuarded(lua_State* running, int (*invoke)(LuaState*, const MethodBinding&),
+                          Outcome& outcome);
 };
 
 } // namespace lua

@@ -292,7 +292,8 @@ void LuaTable::setMethodClosure(const MethodBinding& binding, const char* name, 
     publish(binding, name, trampoline, nullptr);
 }
 
-void LuaTable::publish(const MethodBinding& binding, const char* name, lua_CFunction trampoline, LuaObject* owner)
+void LuaTable::publish(const MethodBinding& binding, const char* name, lua_CFunction trampoline,
+                       LuaObject* owner)
 {
     requireTable(-3);
     LuaStackGuard guard(state);

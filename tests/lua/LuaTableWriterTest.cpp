@@ -189,8 +189,8 @@ TEST_F(LuaTableText, ZeroInfinitiesAndNaNReadBackInEveryOrder)
             EXPECT_TRUE(same(inner.getTable("deeper").getNumber(1), values[i])) << "deeper " << i + 1;
         }
         ++orders;
-    } while (std::next_permutation(values, values + 5, [](float a, float b)
-                                   { return std::to_string(a) < std::to_string(b); }));
+    } while (std::next_permutation(values, values + 5,
+                                   [](float a, float b) { return std::to_string(a) < std::to_string(b); }));
     EXPECT_EQ(orders, 120);
 }
 

@@ -335,8 +335,8 @@ TEST_F(MethodCall, ObjectDisarmsExactlyTheClosuresThatBindIt)
         const char* error;
     };
     const Case cases[] = {
-        {"kept after its entry was removed", [&](Recorder&, Recorder&) { run("keep = a.nothing a.nothing = nil"); },
-         true, "keep()", destroyed},
+        {"kept after its entry was removed",
+         [&](Recorder&, Recorder&) { run("keep = a.nothing a.nothing = nil"); }, true, "keep()", destroyed},
         {"copied into another object's table", [&](Recorder&, Recorder&) { run("b.g = a.nothing"); }, true,
          "b.g()", destroyed},
         {"published into another table",
@@ -371,8 +371,8 @@ TEST_F(MethodCall, ObjectDisarmsExactlyTheClosuresThatBindIt)
              run("keep = b.h");
          },
          false, "keep()", nullptr},
-        {"kept while another object dies", [&](Recorder&, Recorder&) { run("keep = a.nothing a.nothing = nil"); },
-         false, "keep()", nullptr},
+        {"kept while another object dies",
+         [&](Recorder&, Recorder&) { run("keep = a.nothing a.nothing = nil"); }, false, "keep()", nullptr},
     };
     for (const Case& c : cases)
     {
