@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     catch (const lua::LuaException&)
     {
-        // A raw set that Lua refuses (a NaN key cannot arise; memory can).
+        // A store that Lua refuses.
         return 0;
     }
 
