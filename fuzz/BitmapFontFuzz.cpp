@@ -14,7 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static fuzz::DataFolder folder({"glyphs.png", "more.png"});
-    static lang::Ptr<test::FakeContext> context = [] {
+    static lang::Ptr<test::FakeContext> context = []
+    {
         lang::Ptr<test::FakeContext> c(new test::FakeContext);
         c->log.recording = false;
         return c;

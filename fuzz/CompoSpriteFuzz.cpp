@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 24))
         return 0;
-    static lang::Ptr<test::FakeContext> context = [] {
+    static lang::Ptr<test::FakeContext> context = []
+    {
         lang::Ptr<test::FakeContext> c(new test::FakeContext);
         c->log.recording = false;
         return c;

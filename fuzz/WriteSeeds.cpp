@@ -326,14 +326,18 @@ Bytes withLength(Bytes file, uint32_t length)
 
 void writeSpriteSheet()
 {
-    const std::vector<test::SpriteRecord> sprites = {{"a", 0, 0, 10, 12, 5, 6}, {"b", 8, 4, 16, 8, -2, 3},
-                                                     {"c", 30, 0, -5, 5, 0, 0}, {"a", 1, 1, 2, 2, 1, 1}};
+    const std::vector<test::SpriteRecord> sprites = {{"a", 0, 0, 10, 12, 5, 6},
+                                                     {"b", 8, 4, 16, 8, -2, 3},
+                                                     {"c", 30, 0, -5, 5, 0, 0},
+                                                     {"a", 1, 1, 2, 2, 1, 1}};
     const Bytes chunk = test::sprtChunk("tiles.png", sprites);
     write("spritesheet", "legacy", test::spriteFields("tiles.png", sprites));
     write("spritesheet", "container", test::container({chunk}));
     write("spritesheet", "unknown-and-v2",
-          test::container({test::chunk("JUNK", test::pattern(6)), test::sprtChunk("more.png", sprites, 2), chunk}));
-    write("spritesheet", "two-sheets", test::container({chunk, test::sprtChunk("more.png", {{"b", 1, 2, 3, 4, 5, 6}})}));
+          test::container(
+              {test::chunk("JUNK", test::pattern(6)), test::sprtChunk("more.png", sprites, 2), chunk}));
+    write("spritesheet", "two-sheets",
+          test::container({chunk, test::sprtChunk("more.png", {{"b", 1, 2, 3, 4, 5, 6}})}));
     write("spritesheet", "negative-count", test::spriteFieldsWithCount("tiles.png", sprites, -1));
     write("spritesheet", "huge-chunk",
           test::container({test::chunkWithSize("JUNK", 0xFFFFFFFF, test::pattern(4)), chunk}));
@@ -354,17 +358,19 @@ void writeCompoSprites()
     write("composprite", "chunks-and-unknown",
           test::container({test::compChunk({compositions[0]}), test::chunk("JUNK", test::pattern(3)),
                            test::compChunk({compositions[1]}, 2), test::compChunk(compositions, 7)}));
-    write("composprite", "missing-sprite", test::container({test::compChunk({{"bad", {{"ghost", 0, 0}}, {}}})}));
+    write("composprite", "missing-sprite",
+          test::container({test::compChunk({{"bad", {{"ghost", 0, 0}}, {}}})}));
     write("composprite", "no-magic", test::compChunk(compositions));
     write("composprite", "huge-chunk",
-          test::container({test::chunkWithSize("COMP", 0xFFFFFFFF, Bytes{0, 3}), test::compChunk(compositions)}));
+          test::container(
+              {test::chunkWithSize("COMP", 0xFFFFFFFF, Bytes{0, 3}), test::compChunk(compositions)}));
 }
 
 void writeBitmapFont()
 {
-    const std::vector<test::GlyphRecord> glyphs = {
-        {'A', 0, 0, 10, 16, 12}, {'B', 10, 0, 12, 16, 12}, {0xE9, 22, 0, 8, 18, 20}, {'C', 30, 0, 6, 4, 10},
-        {'A', 0, 0, 9, 16, 12}, {0x20AC, 40, 0, 11, 16, 13}};
+    const std::vector<test::GlyphRecord> glyphs = {{'A', 0, 0, 10, 16, 12},  {'B', 10, 0, 12, 16, 12},
+                                                   {0xE9, 22, 0, 8, 18, 20}, {'C', 30, 0, 6, 4, 10},
+                                                   {'A', 0, 0, 9, 16, 12},   {0x20AC, 40, 0, 11, 16, 13}};
     const Bytes chunk = test::fontChunk("glyphs.png", 3, 2, glyphs);
     write("bitmapfont", "legacy", test::fontFields("glyphs.png", 3, 2, glyphs));
     write("bitmapfont", "container", test::container({test::chunk("JUNK", test::pattern(5)), chunk}));
@@ -385,14 +391,17 @@ void writeTextGroup()
     write("textgroup", "legacy-negative-count", test::legacyTextFile(spec, -2));
     write("textgroup", "legacy-huge-offset", test::legacyTextFile(spec, -1000, true, 0xFFFFFFFF));
     write("textgroup", "txgp-before-lids",
-          test::container({test::textChunk({test::ldatChunk({"en"}), test::txgpChunk({"x"}), test::lidsChunk({"a"})})}));
+          test::container(
+              {test::textChunk({test::ldatChunk({"en"}), test::txgpChunk({"x"}), test::lidsChunk({"a"})})}));
     write("textgroup", "fewer-txgp",
-          test::container({test::chunk("JUNK", test::pattern(2)),
-                           test::textChunk({test::lidsChunk({"a", "b"}), test::chunk("NOTE", test::pattern(4)),
-                                            test::txgpChunk({"A", "B"}), test::ldatChunk({"one", "two", "three"})})}));
+          test::container(
+              {test::chunk("JUNK", test::pattern(2)),
+               test::textChunk({test::lidsChunk({"a", "b"}), test::chunk("NOTE", test::pattern(4)),
+                                test::txgpChunk({"A", "B"}), test::ldatChunk({"one", "two", "three"})})}));
     write("textgroup", "huge-sub-chunk",
-          test::container({test::textChunk({test::ldatChunk({"en"}), test::lidsChunk({"a"}),
-                                            test::chunkWithSize("JUNK", 0xFFFFFFFF, Bytes{}), test::txgpChunk({"A"})})}));
+          test::container(
+              {test::textChunk({test::ldatChunk({"en"}), test::lidsChunk({"a"}),
+                                test::chunkWithSize("JUNK", 0xFFFFFFFF, Bytes{}), test::txgpChunk({"A"})})}));
     write("textgroup", "version-2", test::container({test::textChunk(test::textSubChunks(spec), 2)}));
 }
 

@@ -35,8 +35,8 @@ void CompoSpriteSet::readBody(ContainerReader& reader, SpriteProvider* provider,
             const std::string spriteName = in.readUTF();
             Sprite* sprite = provider->getSprite(spriteName);
             if (!sprite)
-                throw lang::Exception(
-                    lang::Format("Sprite \"{0}\" not loaded while loading {1}", spriteName, reader.getName()));
+                throw lang::Exception(lang::Format("Sprite \"{0}\" not loaded while loading {1}", spriteName,
+                                                   reader.getName()));
             const float x = in.readShort();
             const float y = in.readShort();
             composition->addPart(spriteName, sprite, x, y);

@@ -67,6 +67,8 @@ public:
     bool nextChunk(Chunk& chunk);
     /// Passes over `count` bytes, or to the end when fewer are left.
     void skip(uint32_t count);
+    /// Ends the walk: nothing after this point is read.
+    void skipToEnd() { skip(remaining()); }
 
     /// The walk of a reader that handles chunks `id`: for each of them reads
     /// the i16 version and, when `accepts` takes it, calls `readBody` with it

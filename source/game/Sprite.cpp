@@ -91,11 +91,12 @@ void Sprite::drawTransformed(gfx::Context* context, const float2 corners[4], con
         const float cx = corners[i].x;
         const float cy = corners[i].y;
         if (transform.full)
-            points[i] = float3(m.m[0][0] * cx + m.m[0][1] * cy + m.m[0][3], m.m[1][0] * cx + m.m[1][1] * cy + m.m[1][3],
+            points[i] = float3(m.m[0][0] * cx + m.m[0][1] * cy + m.m[0][3],
+                               m.m[1][0] * cx + m.m[1][1] * cy + m.m[1][3],
                                m.m[2][0] * cx + m.m[2][1] * cy + m.m[2][3]);
         else
-            points[i] = float3(m.m[0][0] * cx + m.m[0][1] * cy + m.m[0][3], m.m[1][0] * cx + m.m[1][1] * cy + m.m[1][3],
-                               0.0f);
+            points[i] = float3(m.m[0][0] * cx + m.m[0][1] * cy + m.m[0][3],
+                               m.m[1][0] * cx + m.m[1][1] * cy + m.m[1][3], 0.0f);
     }
     image->drawQuad(context, points, textureCoords, shader);
 }

@@ -43,7 +43,8 @@ public:
     void draw(gfx::Context* context, float x, float y, gfx::Alignment anchors) const;
     /// Stretched to width x height; the anchor offsets still come from the
     /// sprite's own size and pivot.
-    void draw(gfx::Context* context, float x, float y, float width, float height, gfx::Alignment anchors) const;
+    void draw(gfx::Context* context, float x, float y, float width, float height,
+              gfx::Alignment anchors) const;
     /// The sprite's region onto four corners (top-left, top-right,
     /// bottom-left, bottom-right) after `transform`.
     void drawTransformed(gfx::Context* context, const float2 corners[4], const Transform& transform,

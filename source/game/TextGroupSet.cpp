@@ -52,17 +52,7 @@ void TextGroupSet::read()
     if (reader.readMagic())
     {
         reader.readLength();
-        reader.walk(TEXT, acceptsVersion1, [&](int) {
-            // The sub-chunks run to the end of the file.
-            ContainerReader::Chunk chunk;
-            while (reader.nextChunk(chunk))
-            {
-                if (chunk.id == LDAT)
-                    found = readNames(in, in.readShort());
-                else
-                    reader.skip(chunk.size);
-            }
-        });
+        reader.walk(TEXT, acceptsVersion1, [&](int) { found = readLanguageList(reader); });
     }
     else
     {
@@ -84,51 +74,64 @@ int TextGroupSet::indexOf(const std::string& language) const
 lang::Ptr<TextGroup> TextGroupSet::parseLanguage(int index) const
 {
     ContainerReader reader(fileName);
-    if (reader.readMagic())
-    {
-        reader.readLength();
-        return parseContainerLanguage(reader, index);
-    }
-    return parseLegacyLanguage(reader, index);
+    if (!reader.readMagic())
+        return parseLegacyLanguage(reader, index);
+    reader.readLength();
+    lang::Ptr<TextGroup> result;
+    reader.walk(TEXT, acceptsVersion1, [&](int) { result = parseTexts(reader, index); });
+    return result;
 }
 
-lang::Ptr<TextGroup> TextGroupSet::parseContainerLanguage(ContainerReader& reader, int index) const
+std::vector<std::string> TextGroupSet::readLanguageList(ContainerReader& reader)
 {
     io::DataInputStream& in = reader.in();
-    lang::Ptr<TextGroup> result;
-    reader.walk(TEXT, acceptsVersion1, [&](int) {
-        std::vector<std::string> ids;
-        int txgpIndex = 0;
-        ContainerReader::Chunk chunk;
-        while (reader.nextChunk(chunk))
+    std::vector<std::string> found;
+    // The sub-chunks run to the end of the file; a later LDAT wins.
+    ContainerReader::Chunk chunk;
+    while (reader.nextChunk(chunk))
+    {
+        if (chunk.id == LDAT)
+            found = readNames(in, in.readShort());
+        else
+            reader.skip(chunk.size);
+    }
+    return found;
+}
+
+lang::Ptr<TextGroup> TextGroupSet::parseTexts(ContainerReader& reader, int index) const
+{
+    io::DataInputStream& in = reader.in();
+    std::vector<std::string> ids;
+    int txgpIndex = 0;
+    ContainerReader::Chunk chunk;
+    while (reader.nextChunk(chunk))
+    {
+        if (chunk.id == LIDS)
         {
-            if (chunk.id == LIDS)
-            {
-                ids = readNames(in, in.readShort());
-            }
-            else if (chunk.id == TXGP)
-            {
-                if (ids.empty())
-                    throw io::IOException(
-                        lang::Format("Missing LIDS chunk before TXGP chunk in file {0}", fileName));
-                if (txgpIndex == index)
-                {
-                    lang::Ptr<TextGroup> group(new TextGroup);
-                    for (const std::string& id : ids)
-                        group->setText(id, in.readUTF());
-                    result = group;
-                    return;
-                }
-                reader.skip(chunk.size);
-                ++txgpIndex;
-            }
-            else
-            {
-                reader.skip(chunk.size);
-            }
+            ids = readNames(in, in.readShort());
+            continue;
         }
-    });
-    return result;
+        if (chunk.id != TXGP)
+        {
+            reader.skip(chunk.size);
+            continue;
+        }
+        if (ids.empty())
+            throw io::IOException(lang::Format("Missing LIDS chunk before TXGP chunk in file {0}", fileName));
+        if (txgpIndex != index)
+        {
+            reader.skip(chunk.size);
+            ++txgpIndex;
+            continue;
+        }
+        lang::Ptr<TextGroup> group(new TextGroup);
+        for (const std::string& id : ids)
+            group->setText(id, in.readUTF());
+        // Found: whatever follows is not read.
+        reader.skipToEnd();
+        return group;
+    }
+    return nullptr;
 }
 
 lang::Ptr<TextGroup> TextGroupSet::parseLegacyLanguage(ContainerReader& reader, int index) const
@@ -164,8 +167,8 @@ TextGroup* TextGroupSet::loadLanguage(const std::string& language)
     }
     const int index = indexOf(language);
     if (index < 0)
-        throwLanguageError("Trying to load TextGroup for language not present in data file. Language: \"{0}\"",
-                           language);
+        throwLanguageError(
+            "Trying to load TextGroup for language not present in data file. Language: \"{0}\"", language);
     lang::Ptr<TextGroup> group = parseLanguage(index);
     if (!group)
         return nullptr;
@@ -194,7 +197,8 @@ TextGroup* TextGroupSet::getTextGroup(const std::string& language) const
     if (indexOf(language) < 0)
         throwLanguageError("Trying to get TextGroup for language not present in data file. Language: \"{0}\"",
                            language);
-    throwLanguageError("Trying to get TextGroup for language which is not loaded. Language: \"{0}\"", language);
+    throwLanguageError("Trying to get TextGroup for language which is not loaded. Language: \"{0}\"",
+                       language);
 }
 
 } // namespace game

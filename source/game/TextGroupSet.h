@@ -45,7 +45,10 @@ private:
     int indexOf(const std::string& language) const;
     /// The group of the language at `index` as the file holds it, or null.
     lang::Ptr<TextGroup> parseLanguage(int index) const;
-    lang::Ptr<TextGroup> parseContainerLanguage(ContainerReader& reader, int index) const;
+    /// The names of the last "LDAT" among the sub-chunks.
+    static std::vector<std::string> readLanguageList(ContainerReader& reader);
+    /// The group of the index-th "TXGP" among the sub-chunks, or null.
+    lang::Ptr<TextGroup> parseTexts(ContainerReader& reader, int index) const;
     lang::Ptr<TextGroup> parseLegacyLanguage(ContainerReader& reader, int index) const;
 
     std::vector<std::string> languages;

@@ -47,10 +47,10 @@ protected:
 
 TEST_F(BitmapFontTest, LegacyAndContainerLayoutsGiveTheSameFont)
 {
-    for (const Bytes& file : {test::fontFields("glyphs.png", 3, 2, ABC),
-                              test::container({test::chunk("JUNK", Bytes{1, 2}),
-                                               test::fontChunk("glyphs.png", 3, 2, ABC),
-                                               test::fontChunk("glyphs.png", 9, 9, {{'Z', 0, 0, 1, 1, 1}}, 2)})})
+    for (const Bytes& file :
+         {test::fontFields("glyphs.png", 3, 2, ABC),
+          test::container({test::chunk("JUNK", Bytes{1, 2}), test::fontChunk("glyphs.png", 3, 2, ABC),
+                           test::fontChunk("glyphs.png", 9, 9, {{'Z', 0, 0, 1, 1, 1}}, 2)})})
     {
         lang::Ptr<BitmapFont> font = load(file);
         EXPECT_EQ(3, font->getLeading());
@@ -171,7 +171,9 @@ TEST_F(BitmapFontTest, AnchorsPlaceTheBaselineAndTheRange)
 TEST_F(BitmapFontTest, FilterKeepsOnlyCharactersWithGlyphs)
 {
     lang::Ptr<BitmapFont> font = abc();
-    EXPECT_EQ("AB\xC3\xA9" "C", font->filterString("xAyB\xC3\xA9?C\xE2\x82\xAC"));
+    EXPECT_EQ("AB\xC3\xA9"
+              "C",
+              font->filterString("xAyB\xC3\xA9?C\xE2\x82\xAC"));
     EXPECT_EQ("", font->filterString("xyz"));
     EXPECT_EQ("", font->filterString(""));
 }
@@ -187,7 +189,8 @@ TEST_F(BitmapFontTest, LaterRecordOfACodeReplacesTheEarlier)
 
 TEST_F(BitmapFontTest, GlyphCodesAreUnsigned)
 {
-    lang::Ptr<BitmapFont> font = load(test::container({test::fontChunk("glyphs.png", 0, 0, {{0xFFFF, 0, 0, 8, 8, 8}})}));
+    lang::Ptr<BitmapFont> font =
+        load(test::container({test::fontChunk("glyphs.png", 0, 0, {{0xFFFF, 0, 0, 8, 8, 8}})}));
     EXPECT_TRUE(font->hasCharacter(0xFFFF));
     EXPECT_EQ("65535", font->getGlyph(0xFFFF)->getName());
 }
@@ -195,9 +198,9 @@ TEST_F(BitmapFontTest, GlyphCodesAreUnsigned)
 TEST_F(BitmapFontTest, GlyphsOfSeveralFontChunksAllDraw)
 {
     write("fonts/more.png", Bytes{2});
-    lang::Ptr<BitmapFont> font =
-        load(test::container({test::fontChunk("glyphs.png", 0, 1, {{'A', 0, 0, 10, 8, 8}, {'B', 0, 0, 5, 8, 8}}),
-                              test::fontChunk("more.png", 0, 1, {{'B', 0, 0, 7, 8, 8}})}));
+    lang::Ptr<BitmapFont> font = load(
+        test::container({test::fontChunk("glyphs.png", 0, 1, {{'A', 0, 0, 10, 8, 8}, {'B', 0, 0, 5, 8, 8}}),
+                         test::fontChunk("more.png", 0, 1, {{'B', 0, 0, 7, 8, 8}})}));
     font->drawString(context.get(), "AB", 0, 0, gfx::Alignment());
     ASSERT_EQ(2u, context->spriteCalls.size());
     EXPECT_NE(context->spriteCalls[0].image, context->spriteCalls[1].image);
@@ -212,8 +215,8 @@ TEST_F(BitmapFontTest, ReadFailuresLeaveNoFont)
     const Bytes whole = test::fontFields("glyphs.png", 0, 0, ABC);
     EXPECT_THROW(load(Bytes(whole.begin(), whole.end() - 1)), io::IOException);
     EXPECT_THROW(load(test::fontFields("absent.png", 0, 0, ABC)), io::IOException);
-    lang::Ptr<BitmapFont> font =
-        load(test::container({test::chunkWithSize("FONT", 0xFFFFFFFF, Bytes{0, 7}), test::fontChunk("glyphs.png", 0, 0, ABC)}));
+    lang::Ptr<BitmapFont> font = load(test::container(
+        {test::chunkWithSize("FONT", 0xFFFFFFFF, Bytes{0, 7}), test::fontChunk("glyphs.png", 0, 0, ABC)}));
     EXPECT_FALSE(font->hasCharacter('A'));
 }
 

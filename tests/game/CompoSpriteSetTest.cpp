@@ -93,7 +93,9 @@ TEST_F(CompoSpriteSetReading, UnknownSpriteFailsTheWholeSet)
 {
     EXPECT_EQ("Sprite \"ghost\" not loaded while loading ByteArrayInputStream",
               messageOf<lang::Exception>(
-                  [&] { read(test::container({test::compChunk({TWO[1], {"bad", {{"ghost", 0, 0}}, {}}})})); }));
+                  [&] {
+                      read(test::container({test::compChunk({TWO[1], {"bad", {{"ghost", 0, 0}}, {}}})}));
+                  }));
 }
 
 TEST_F(CompoSpriteSetReading, MessagesNameTheStream)
@@ -125,7 +127,8 @@ TEST_F(CompoSpriteSetReading, HeaderIsRequiredAndItsLengthChecked)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ("Malformed VX3D file: ByteArrayInputStream", messageOf<io::IOException>([&] { read(c.file); }));
+        EXPECT_EQ("Malformed VX3D file: ByteArrayInputStream",
+                  messageOf<io::IOException>([&] { read(c.file); }));
     }
     EXPECT_EQ(2u, read(test::container({body}, 0))->getCompositions().size());
 }

@@ -1,5 +1,5 @@
-#include "game/Anchors.h"
 #include "game/CompoSprite.h"
+#include "game/Anchors.h"
 #include "game/Sprite.h"
 #include "game/SpriteSheet.h"
 #include "gfx/GraphicsException.h"

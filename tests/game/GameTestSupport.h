@@ -43,8 +43,7 @@ protected:
 
 /// The message of the exception of type E that `action` throws, or a
 /// failure when it throws nothing or something else.
-template <class E>
-std::string messageOf(const std::function<void()>& action)
+template <class E> std::string messageOf(const std::function<void()>& action)
 {
     try
     {

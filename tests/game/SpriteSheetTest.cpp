@@ -75,14 +75,16 @@ TEST_F(SpriteSheetFile, LegacyAndContainerLayoutsGiveTheSameSprites)
 TEST_F(SpriteSheetFile, TextureNameIsJoinedToTheFilesFolder)
 {
     write("images/tiles.png", Bytes{1});
-    lang::Ptr<SpriteSheet> sheet = load(test::container({test::sprtChunk("/../images/tiles.png", TWO_SPRITES)}));
+    lang::Ptr<SpriteSheet> sheet =
+        load(test::container({test::sprtChunk("/../images/tiles.png", TWO_SPRITES)}));
     EXPECT_EQ(std::vector<std::string>{"context.createImage(images/tiles.png)"},
               context->log.callsStartingWith("context.createImage"));
 }
 
 TEST_F(SpriteSheetFile, OtherVersionsAreSkippedBySize)
 {
-    lang::Ptr<SpriteSheet> sheet = load(test::container({test::sprtChunk("other.png", {{"old", 0, 0, 1, 1, 0, 0}}, 2)}));
+    lang::Ptr<SpriteSheet> sheet =
+        load(test::container({test::sprtChunk("other.png", {{"old", 0, 0, 1, 1, 0, 0}}, 2)}));
     EXPECT_EQ(nullptr, sheet->getImage());
     EXPECT_EQ(nullptr, sheet->getSprite("old"));
 
@@ -112,9 +114,9 @@ TEST_F(SpriteSheetFile, TruncatedFileGivesTheTypedReadError)
         const std::string message = messageOf<io::IOException>([&] { load(file); });
         EXPECT_NE(std::string::npos, message.find("Unexpected end of file")) << message;
     }
-    EXPECT_NE(std::string::npos,
-              messageOf<io::IOException>([&] { load(test::spriteFieldsWithCount("tiles.png", TWO_SPRITES, 3)); })
-                  .find("Unexpected end of file"));
+    EXPECT_NE(std::string::npos, messageOf<io::IOException>(
+                                     [&] { load(test::spriteFieldsWithCount("tiles.png", TWO_SPRITES, 3)); })
+                                     .find("Unexpected end of file"));
 }
 
 TEST_F(SpriteSheetFile, HugeChunkSizesEndTheWalkWithoutMovingBack)
@@ -129,7 +131,8 @@ TEST_F(SpriteSheetFile, HugeChunkSizesEndTheWalkWithoutMovingBack)
         {"unknown chunk", test::container({test::chunkWithSize("JUNK", 0xFFFFFFFF, test::pattern(8)), good})},
         {"skipped version",
          test::container({test::chunkWithSize("SPRT", 0xFFFFFFFF, Bytes{0, 2, 1, 1}), good})},
-        {"version in a chunk of size 1", test::container({test::chunkWithSize("SPRT", 1, Bytes{0, 2}), good})},
+        {"version in a chunk of size 1",
+         test::container({test::chunkWithSize("SPRT", 1, Bytes{0, 2}), good})},
         {"largest positive int", test::container({test::chunkWithSize("JUNK", 0x7FFFFFFF, Bytes{}), good})},
     };
     for (const Case& c : cases)
@@ -143,8 +146,8 @@ TEST_F(SpriteSheetFile, HugeChunkSizesEndTheWalkWithoutMovingBack)
 
 TEST_F(SpriteSheetFile, LaterSpriteOfTheSameNameReplacesTheEarlier)
 {
-    lang::Ptr<SpriteSheet> sheet =
-        load(test::container({test::sprtChunk("tiles.png", {{"a", 1, 1, 1, 1, 0, 0}, {"a", 2, 3, 4, 5, 6, 7}})}));
+    lang::Ptr<SpriteSheet> sheet = load(
+        test::container({test::sprtChunk("tiles.png", {{"a", 1, 1, 1, 1, 0, 0}, {"a", 2, 3, 4, 5, 6, 7}})}));
     expectSprite(*sheet, {"a", 2, 3, 4, 5, 6, 7});
 }
 
@@ -191,8 +194,8 @@ TEST_F(SpriteSheetFile, NegativeUTFLengthIsRejected)
 TEST(SpriteSheet, AddRemoveAndReplaceSprites)
 {
     lang::Ptr<test::FakeContext> context(new test::FakeContext);
-    lang::Ptr<SpriteSheet> sheet(new SpriteSheet(lang::Ptr<gfx::Image>(
-        context->createImage(16, 16, 0, gfx::SurfaceFormat::A8R8G8B8, 0))));
+    lang::Ptr<SpriteSheet> sheet(new SpriteSheet(
+        lang::Ptr<gfx::Image>(context->createImage(16, 16, 0, gfx::SurfaceFormat::A8R8G8B8, 0))));
     game::Sprite* first = sheet->addSprite("a", 0, 0, 1, 1, 0, 0);
     EXPECT_EQ(first, sheet->getSprite("a"));
     lang::Ptr<game::Sprite> kept(first);

@@ -1,5 +1,5 @@
-#include "game/Anchors.h"
 #include "game/Sprite.h"
+#include "game/Anchors.h"
 #include "game/SpriteSheet.h"
 #include "support/FakeContext.h"
 

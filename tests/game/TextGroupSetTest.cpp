@@ -14,8 +14,7 @@ using test::TextFileSpec;
 namespace
 {
 
-const TextFileSpec TWO_LANGUAGES = {
-    {"en", "fi"}, {"hello", "bye"}, {{"Hello", "Bye"}, {"Hei", "Hei hei"}}};
+const TextFileSpec TWO_LANGUAGES = {{"en", "fi"}, {"hello", "bye"}, {{"Hello", "Bye"}, {"Hei", "Hei hei"}}};
 
 class TextGroupSetTest : public DataFolderTest
 {
@@ -115,27 +114,38 @@ TEST_F(TextGroupSetTest, SubChunksMayComeInAnyOrderAfterLids)
 {
     // LDAT last, unknown sub-chunks between, a later LDAT replacing an earlier.
     const Bytes file = test::container(
-        {test::chunk("JUNK", Bytes{1}), test::textChunk({test::ldatChunk({"xx"}), test::lidsChunk({"a", "b"}),
-                                                         test::chunk("NOTE", test::pattern(5)),
-                                                         test::txgpChunk({"A1", "B1"}), test::txgpChunk({"A2", "B2"}),
-                                                         test::ldatChunk({"one", "two"})})});
+        {test::chunk("JUNK", Bytes{1}),
+         test::textChunk({test::ldatChunk({"xx"}), test::lidsChunk({"a", "b"}),
+                          test::chunk("NOTE", test::pattern(5)), test::txgpChunk({"A1", "B1"}),
+                          test::txgpChunk({"A2", "B2"}), test::ldatChunk({"one", "two"})})});
     lang::Ptr<TextGroupSet> set = load(file);
     EXPECT_EQ((std::vector<std::string>{"one", "two"}), set->getLanguages());
     EXPECT_EQ("B2", set->loadLanguage("two")->getText("b"));
 }
 
+TEST_F(TextGroupSetTest, NothingAfterTheWantedTxgpIsRead)
+{
+    Bytes file = test::container({test::textChunk(
+        {test::ldatChunk({"en", "fi"}), test::lidsChunk({"a"}), test::txgpChunk({"A"}), test::txgpChunk({"B"})})});
+    // The second TXGP loses its last bytes.
+    file.resize(file.size() - 2);
+    file[7] = 0;
+    EXPECT_EQ("A", load(file)->loadLanguage("en")->getText("a"));
+    EXPECT_THROW(load(file)->loadLanguage("fi"), io::IOException);
+}
+
 TEST_F(TextGroupSetTest, FewerTxgpThanLanguagesGivesNullAndLoadsNothing)
 {
-    const Bytes file = test::container({test::textChunk(
-        {test::ldatChunk({"en", "fi"}), test::lidsChunk({"a"}), test::txgpChunk({"A"})})});
+    const Bytes file = test::container(
+        {test::textChunk({test::ldatChunk({"en", "fi"}), test::lidsChunk({"a"}), test::txgpChunk({"A"})})});
     lang::Ptr<TextGroupSet> set = load(file);
     EXPECT_EQ(nullptr, set->loadLanguage("fi"));
     EXPECT_EQ("Trying to get TextGroup for language which is not loaded. Language: \"fi\"",
               messageOf<lang::Exception>([&] { set->getTextGroup("fi"); }));
     EXPECT_NE(nullptr, set->loadLanguage("ALL"));
 
-    const Bytes secondOnly = test::container({test::textChunk(
-        {test::ldatChunk({"en", "fi"}), test::lidsChunk({"a"})})});
+    const Bytes secondOnly =
+        test::container({test::textChunk({test::ldatChunk({"en", "fi"}), test::lidsChunk({"a"})})});
     EXPECT_EQ(nullptr, load(secondOnly)->loadLanguage("ALL"));
 }
 
@@ -161,9 +171,9 @@ TEST_F(TextGroupSetTest, HugeSizesAndOffsetsNeverReadBackwards)
     };
     const Case cases[] = {
         {"huge sub-chunk before TXGP",
-         test::container({test::textChunk({test::ldatChunk({"en"}), test::lidsChunk({"a"}),
-                                           test::chunkWithSize("JUNK", 0xFFFFFFFF, Bytes{}),
-                                           test::txgpChunk({"A"})})})},
+         test::container(
+             {test::textChunk({test::ldatChunk({"en"}), test::lidsChunk({"a"}),
+                               test::chunkWithSize("JUNK", 0xFFFFFFFF, Bytes{}), test::txgpChunk({"A"})})})},
         {"legacy offset", test::legacyTextFile(TWO_LANGUAGES, -1000, true, 0xFFFFFFFF)},
     };
     for (const Case& c : cases)

@@ -91,7 +91,8 @@ struct SpriteRecord
 };
 
 /// texture UTF, count i16, records, with `count` written as the count.
-inline Bytes spriteFieldsWithCount(const std::string& texture, const std::vector<SpriteRecord>& sprites, int count)
+inline Bytes spriteFieldsWithCount(const std::string& texture, const std::vector<SpriteRecord>& sprites,
+                                   int count)
 {
     Bytes b;
     putUTF(b, texture);
@@ -171,7 +172,8 @@ struct GlyphRecord
 
 /// image UTF, leading, tracking, count, records: the "FONT" body without its
 /// version, which is also the whole legacy file.
-inline Bytes fontFields(const std::string& image, int leading, int tracking, const std::vector<GlyphRecord>& glyphs)
+inline Bytes fontFields(const std::string& image, int leading, int tracking,
+                        const std::vector<GlyphRecord>& glyphs)
 {
     Bytes b;
     putUTF(b, image);
@@ -187,8 +189,8 @@ inline Bytes fontFields(const std::string& image, int leading, int tracking, con
     return b;
 }
 
-inline Bytes fontChunk(const std::string& image, int leading, int tracking, const std::vector<GlyphRecord>& glyphs,
-                       int version = 1)
+inline Bytes fontChunk(const std::string& image, int leading, int tracking,
+                       const std::vector<GlyphRecord>& glyphs, int version = 1)
 {
     return chunk("FONT", versioned(version, fontFields(image, leading, tracking, glyphs)));
 }
@@ -261,7 +263,8 @@ inline Bytes legacyTextFile(const TextFileSpec& s, int languageCount = -1000, bo
                             uint32_t offsetOverride = 0)
 {
     Bytes block;
-    put8(block, static_cast<uint32_t>(languageCount < -128 ? static_cast<int>(s.languages.size()) : languageCount));
+    put8(block,
+         static_cast<uint32_t>(languageCount < -128 ? static_cast<int>(s.languages.size()) : languageCount));
     for (const std::string& n : s.languages)
         putUTF(block, n);
     Bytes b;
