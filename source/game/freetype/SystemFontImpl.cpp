@@ -70,6 +70,41 @@ bool joinsPrevious(char32_t c)
     }
 }
 
+/// The direction of each character of a left-to-right line: that of its
+/// script; blanks, digits and punctuation take the direction of the
+/// characters around them when both sides agree and left to right
+/// otherwise; marks and joiners that of the character before them.
+std::vector<hb_direction_t> resolveDirections(const std::u32string& line, size_t length)
+{
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::vector<hb_direction_t> directions(length, HB_DIRECTION_INVALID);
+    for (size_t i = 0; i < length; ++i)
+    {
+        const hb_script_t script = hb_unicode_script(unicode, line[i]);
+        if (script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED && script != HB_SCRIPT_UNKNOWN)
+            directions[i] = hb_script_get_horizontal_direction(script);
+    }
+    hb_direction_t before = HB_DIRECTION_LTR;
+    for (size_t i = 0; i < length;)
+    {
+        if (directions[i] != HB_DIRECTION_INVALID)
+        {
+            before = directions[i++];
+            continue;
+        }
+        size_t j = i;
+        while (j < length && directions[j] == HB_DIRECTION_INVALID)
+            ++j;
+        const hb_direction_t after = j < length ? directions[j] : HB_DIRECTION_LTR;
+        for (; i < j; ++i)
+            directions[i] = before == after ? before : HB_DIRECTION_LTR;
+    }
+    for (size_t i = 1; i < length; ++i)
+        if (joinsPrevious(line[i]))
+            directions[i] = directions[i - 1];
+    return directions;
+}
+
 /// Adds a glyph's coverage as one more layer of the same colour.
 void blend(std::vector<uint8_t>& coverage, int width, int height, const FT_Bitmap& bitmap, int64_t left,
            int64_t top)
@@ -250,9 +285,11 @@ void SystemFont::Impl::layoutLine(const std::u32string& line, int lineIndex, Lay
     if (length == 0 || line.size() > static_cast<size_t>(INT_MAX))
         return;
 
+    const std::vector<hb_direction_t> directions = resolveDirections(line, length);
     struct Run
     {
         FontFace* face;
+        hb_direction_t direction;
         unsigned start;
         unsigned end;
     };
@@ -260,34 +297,33 @@ void SystemFont::Impl::layoutLine(const std::u32string& line, int lineIndex, Lay
     for (size_t i = 0; i < length; ++i)
     {
         FontFace* face = !runs.empty() && joinsPrevious(line[i]) ? runs.back().face : faceFor(line[i]);
-        if (!runs.empty() && runs.back().face == face)
+        if (!runs.empty() && runs.back().face == face && runs.back().direction == directions[i])
             runs.back().end = static_cast<unsigned>(i + 1);
         else
-            runs.push_back(Run{face, static_cast<unsigned>(i), static_cast<unsigned>(i + 1)});
+            runs.push_back(Run{face, directions[i], static_cast<unsigned>(i), static_cast<unsigned>(i + 1)});
+    }
+    // Runs of one direction follow each other left to right in stored
+    // order; inside a right-to-left stretch the face runs go right to left.
+    for (size_t i = 0; i < runs.size();)
+    {
+        size_t j = i + 1;
+        while (j < runs.size() && runs[j].direction == runs[i].direction)
+            ++j;
+        if (runs[i].direction == HB_DIRECTION_RTL)
+            std::reverse(runs.begin() + static_cast<ptrdiff_t>(i), runs.begin() + static_cast<ptrdiff_t>(j));
+        i = j;
     }
 
-    // Direction and script of the whole line; the trailing blanks left out
-    // still count as context.
     const uint32_t* text = reinterpret_cast<const uint32_t*>(line.data());
     const int textLength = static_cast<int>(line.size());
-    hb_buffer_clear_contents(buffer);
-    hb_buffer_add_utf32(buffer, text, textLength, 0, static_cast<int>(length));
-    hb_buffer_guess_segment_properties(buffer);
-    hb_segment_properties_t properties;
-    hb_buffer_get_segment_properties(buffer, &properties);
-    if (HB_DIRECTION_IS_BACKWARD(properties.direction))
-        std::reverse(runs.begin(), runs.end());
-
     int64_t pen = 0;
     for (const Run& run : runs)
     {
-        // One face for the whole line: the buffer already holds it.
-        if (runs.size() > 1)
-        {
-            hb_buffer_clear_contents(buffer);
-            hb_buffer_add_utf32(buffer, text, textLength, run.start, static_cast<int>(run.end - run.start));
-            hb_buffer_set_segment_properties(buffer, &properties);
-        }
+        // The rest of the line stays as context for joining.
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf32(buffer, text, textLength, run.start, static_cast<int>(run.end - run.start));
+        hb_buffer_set_direction(buffer, run.direction);
+        hb_buffer_guess_segment_properties(buffer);
         hb_shape(run.face->getShaper(), buffer, nullptr, 0);
         unsigned glyphCount = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &glyphCount);

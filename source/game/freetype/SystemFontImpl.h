@@ -22,11 +22,11 @@ namespace game
 /// default format, since games place their text by those sizes: lines break
 /// at "\n", "\r\n" and "\r", nothing wraps, trailing blanks of a line do not
 /// count, and 1/6 em of padding on each side widens the box and moves the
-/// text right. Each line is shaped as one run whose direction and script
-/// HarfBuzz guesses, so joined and right-to-left scripts draw as written; a
-/// line that mixes directions keeps its stored order (no bidirectional
-/// reordering). Characters the font lacks come from the installed fonts
-/// fontconfig ranks next.
+/// text right. HarfBuzz shapes each stretch of one direction with the script
+/// it guesses, so joined and right-to-left scripts draw as written; the
+/// stretches of a line that mixes directions follow each other left to
+/// right in stored order (no full bidirectional algorithm). Characters the
+/// font lacks come from the installed fonts fontconfig ranks next.
 class SystemFont::Impl : public lang::Object
 {
 public:
