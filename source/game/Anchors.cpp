@@ -18,9 +18,9 @@ struct AnchorName
 };
 
 const AnchorName ANCHOR_NAMES[] = {
-    {"TOP", true, TOP},      {"VCENTER", true, VCENTER}, {"BOTTOM", true, BOTTOM}, {"BASELINE", true, BASELINE},
-    {"VPIVOT", true, VPIVOT}, {"LEFT", false, LEFT},      {"HCENTER", false, HCENTER}, {"RIGHT", false, RIGHT},
-    {"HPIVOT", false, HPIVOT},
+    {"TOP", true, TOP},           {"VCENTER", true, VCENTER}, {"BOTTOM", true, BOTTOM},
+    {"BASELINE", true, BASELINE}, {"VPIVOT", true, VPIVOT},   {"LEFT", false, LEFT},
+    {"HCENTER", false, HCENTER},  {"RIGHT", false, RIGHT},    {"HPIVOT", false, HPIVOT},
 };
 
 /// Wrapping subtraction: anchoring a rectangle at the edge of the int range
@@ -83,7 +83,8 @@ void applyAnchors(gfx::Rect& result, const gfx::Rect& rect, const gfx::Alignment
     default:
         break;
     }
-    result = gfx::Rect(minus(rect.left, dx), minus(rect.top, dy), minus(rect.right, dx), minus(rect.bottom, dy));
+    result =
+        gfx::Rect(minus(rect.left, dx), minus(rect.top, dy), minus(rect.right, dx), minus(rect.bottom, dy));
 }
 
 } // namespace game
