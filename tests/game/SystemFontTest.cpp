@@ -120,6 +120,31 @@ TEST_F(SystemFontTest, SizesBelowOnePointAreRefused)
     EXPECT_EQ("Size -12 is not available for font DejaVu Sans.", errorOf("DejaVu Sans", -12));
 }
 
+TEST_F(SystemFontTest, ALabelTooLargeToHoldIsNotDrawn)
+{
+    // About 35000 x 31000 pixels: more bytes than an int counts.
+    lang::Ptr<game::SystemFont> font = new game::SystemFont("DejaVu Sans", 20000, BLACK);
+    EXPECT_GT(font->getStringWidth("W", 0, 1), 30000);
+    font->drawString(context.get(), "W", 0, 0, gfx::Alignment());
+    EXPECT_EQ(0, context->log.count("context.createImage"));
+    EXPECT_TRUE(context->spriteCalls.empty());
+}
+
+TEST(FontStyleName, NamesTheThreeStyles)
+{
+    struct Case
+    {
+        int style;
+        const char* name;
+    };
+    const Case cases[] = {{0, "Normal"}, {1, "Bold"}, {2, "Italic"}, {3, "Unknown"}, {-1, "Unknown"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.style);
+        EXPECT_STREQ(c.name, game::fontStyleName(c.style));
+    }
+}
+
 TEST_F(SystemFontTest, AvailableFontsListEachFamilyOnceSorted)
 {
     const std::vector<std::string>& families = game::SystemFont::getAvailableFonts();

@@ -388,9 +388,11 @@ lang::Ptr<LabelPool::Label> SystemFont::Impl::rasterise(std::string_view text, g
     const int width = widthOf(result), height = heightOf(result);
     if (width <= 0 || height <= 0)
         return lang::Ptr<LabelPool::Label>();
+    // A label past the int range of pixel bytes cannot be made: the text
+    // is not drawn, as when the renderer cannot make an image.
+    if (static_cast<int64_t>(width) * height * 4 > INT_MAX)
+        return lang::Ptr<LabelPool::Label>();
     const gfx::SurfaceFormat format(gfx::SurfaceFormat::A8B8G8R8);
-    // Throws gfx::GraphicsException before anything is allocated when the
-    // label could not be held.
     const int bytes = gfx::SurfaceFormat::getDataSize(format, height, width);
 
     std::vector<uint8_t> coverage(static_cast<size_t>(width) * static_cast<size_t>(height));
