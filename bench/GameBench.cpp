@@ -108,7 +108,8 @@ public:
         io::setBundlePath(path.string());
         std::vector<test::GlyphRecord> glyphs;
         for (uint32_t code = 32; code < 127; ++code)
-            glyphs.push_back({code, static_cast<int>(code % 16) * 16, static_cast<int>(code / 16) * 16, 12, 16, 12});
+            glyphs.push_back(
+                {code, static_cast<int>(code % 16) * 16, static_cast<int>(code / 16) * 16, 12, 16, 12});
         write("glyphs.png", test::Bytes{1, 2, 3, 4});
         write("font.dat", test::container({test::fontChunk("glyphs.png", 18, 1, glyphs)}));
     }

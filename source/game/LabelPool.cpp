@@ -65,8 +65,8 @@ bool LabelPool::Label::matches(std::string_view fontName, int size, uint32_t col
            fontName == this->fontName;
 }
 
-void LabelPool::Label::setIdentity(std::string_view fontName, int size, uint32_t colour, std::string_view text,
-                                   int style)
+void LabelPool::Label::setIdentity(std::string_view fontName, int size, uint32_t colour,
+                                   std::string_view text, int style)
 {
     this->fontName = fontName;
     this->size = size;

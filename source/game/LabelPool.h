@@ -50,7 +50,8 @@ public:
         /// texts whose keys collide must not share a label.
         bool matches(std::string_view fontName, int size, uint32_t colour, std::string_view text,
                      int style) const;
-        void setIdentity(std::string_view fontName, int size, uint32_t colour, std::string_view text, int style);
+        void setIdentity(std::string_view fontName, int size, uint32_t colour, std::string_view text,
+                         int style);
 
     private:
         lang::Ptr<gfx::Image> image;
@@ -75,7 +76,8 @@ public:
     /// The label stored under `key`, or null. Does not change the eviction order.
     static Label* find(uint32_t key);
     /// The label for exactly this identity, or null (a key collision is a miss).
-    static Label* find(std::string_view fontName, int size, uint32_t colour, std::string_view text, int style);
+    static Label* find(std::string_view fontName, int size, uint32_t colour, std::string_view text,
+                       int style);
     /// Stores `label` as the newest, first evicting the oldest labels until it
     /// fits (a label larger than the limit ends up alone). A label of the same
     /// key is replaced.

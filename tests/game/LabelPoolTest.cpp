@@ -125,7 +125,8 @@ TEST_F(LabelPoolTest, AHitDoesNotProtectALabelFromEviction)
 
 TEST_F(LabelPoolTest, ALabelOfTheSameKeyReplacesTheOldOneAndItsBytes)
 {
-    lang::Ptr<game::LabelPool::Label> old = labelOf(2 * MiB), other = labelOf(MiB), replacement = labelOf(MiB);
+    lang::Ptr<game::LabelPool::Label> old = labelOf(2 * MiB), other = labelOf(MiB),
+                                      replacement = labelOf(MiB);
     add("same", old);
     add("other", other);
     add("same", replacement);

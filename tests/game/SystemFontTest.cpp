@@ -88,8 +88,8 @@ TEST_F(SystemFontTest, MetricsComeFromTheWindowsCellAt96Dpi)
 
 TEST_F(SystemFontTest, FamiliesOpenByNameOrWindowsAlias)
 {
-    const char* families[] = {"DejaVu Sans", "dejavu sans", "Liberation Serif", "Arial", "Times New Roman",
-                              "Courier New", "Tahoma", "Verdana", "Georgia"};
+    const char* families[] = {"DejaVu Sans", "dejavu sans", "Liberation Serif", "Arial",  "Times New Roman",
+                              "Courier New", "Tahoma",      "Verdana",          "Georgia"};
     for (const char* family : families)
     {
         SCOPED_TRACE(family);
@@ -114,10 +114,12 @@ TEST_F(SystemFontTest, FamiliesNotInstalledAreNotAvailable)
     EXPECT_THROW(game::SystemFont(std::string("DejaVu Sans\0x", 13), 12, BLACK), lang::Exception);
 }
 
-TEST_F(SystemFontTest, SizesBelowOnePointAreRefused)
+TEST_F(SystemFontTest, SizesFreeTypeCannotScaleAreRefused)
 {
     EXPECT_EQ("Size 0 is not available for font DejaVu Sans.", errorOf("DejaVu Sans", 0));
     EXPECT_EQ("Size -12 is not available for font DejaVu Sans.", errorOf("DejaVu Sans", -12));
+    // Past what FreeType scales (65535 pixels per em).
+    EXPECT_EQ("Size 1000000 is not available for font DejaVu Sans.", errorOf("DejaVu Sans", 1000000));
 }
 
 TEST_F(SystemFontTest, ALabelTooLargeToHoldIsNotDrawn)
@@ -347,7 +349,8 @@ TEST_F(SystemFontTest, AnchorsMoveByTheWidthAndTheCell)
     };
     const Case cases[] = {
         {"left top", game::LEFT, game::TOP, 100, 50},
-        {"hcenter vcenter", game::HCENTER, game::VCENTER, static_cast<float>(100 - (width >> 1)), 50 - (7 + 4)},
+        {"hcenter vcenter", game::HCENTER, game::VCENTER, static_cast<float>(100 - (width >> 1)),
+         50 - (7 + 4)},
         {"right bottom", game::RIGHT, game::BOTTOM, static_cast<float>(100 - width), 50 - 19},
         {"baseline", game::LEFT, game::BASELINE, 100, 50 - 15},
         {"pivots", game::HPIVOT, game::VPIVOT, 100, 50},

@@ -20,11 +20,16 @@ struct Alias
 };
 
 const Alias aliases[] = {
-    {"Arial", "Liberation Sans"},       {"Helvetica", "Liberation Sans"},
-    {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
-    {"Tahoma", "DejaVu Sans"},          {"Verdana", "DejaVu Sans"},
-    {"Segoe UI", "DejaVu Sans"},        {"Trebuchet MS", "DejaVu Sans"},
-    {"Calibri", "DejaVu Sans"},         {"Georgia", "DejaVu Serif"},
+    {"Arial", "Liberation Sans"},
+    {"Helvetica", "Liberation Sans"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},
+    {"Tahoma", "DejaVu Sans"},
+    {"Verdana", "DejaVu Sans"},
+    {"Segoe UI", "DejaVu Sans"},
+    {"Trebuchet MS", "DejaVu Sans"},
+    {"Calibri", "DejaVu Sans"},
+    {"Georgia", "DejaVu Serif"},
     {"Cambria", "DejaVu Serif"},
 };
 

@@ -155,7 +155,8 @@ SystemFont::Impl::Impl(int size, const std::string& name, uint32_t colour)
             lang::Format("Style {0} is not available for font {1}.", fontStyleName(style), file.family));
     primary = FontFace::open(file, size);
     if (!primary || primary->getFace()->units_per_EM == 0)
-        throw lang::Exception(lang::Format("Size {0} is not available for font {1}.", size, file.family));
+        throw lang::Exception(
+            lang::Format("Size {0} is not available for font {1}.", std::to_string(size), file.family));
 
     // The cell is the Windows ascent and descent of the OS/2 table (what the
     // Windows text API measures with), not FreeType's typographic ascender.
@@ -196,8 +197,8 @@ std::vector<std::string> SystemFont::Impl::listFamilies()
     return FontLibrary::listFamilies();
 }
 
-void SystemFont::Impl::renderText(const std::string& text, int start, int count, gfx::Context* context, float x,
-                                  float y, gfx::Alignment anchors)
+void SystemFont::Impl::renderText(const std::string& text, int start, int count, gfx::Context* context,
+                                  float x, float y, gfx::Alignment anchors)
 {
     const std::string_view selected = selectBytes(text, start, count);
     if (selected.empty())
@@ -426,7 +427,8 @@ lang::Ptr<LabelPool::Label> SystemFont::Impl::rasterise(std::string_view text, g
     }
     std::vector<uint8_t> pixels(static_cast<size_t>(bytes));
     for (size_t i = 0; i < coverage.size(); ++i)
-        std::copy(shades[coverage[i]], shades[coverage[i]] + 4, pixels.begin() + static_cast<ptrdiff_t>(i * 4));
+        std::copy(shades[coverage[i]], shades[coverage[i]] + 4,
+                  pixels.begin() + static_cast<ptrdiff_t>(i * 4));
 
     lang::Ptr<gfx::Image> image = context->createImage(width, height, 0, format, 0);
     if (!image)

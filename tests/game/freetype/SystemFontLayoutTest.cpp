@@ -65,7 +65,8 @@ TEST(SystemFontLayout, LatinLinesMeasureAsFreeTypeAdvancesAndKerning)
         game::SystemFont font("DejaVu Sans", c.size, 0xFF000000);
         const int expected = freeTypeWidth(c.text, c.size);
         ASSERT_GT(expected, 0);
-        EXPECT_NEAR(expected, font.getStringWidth(c.text, 0, static_cast<int>(std::string(c.text).size())), 1);
+        EXPECT_NEAR(expected, font.getStringWidth(c.text, 0, static_cast<int>(std::string(c.text).size())),
+                    1);
     }
 }
 
