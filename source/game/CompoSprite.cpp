@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <climits>
 
 namespace game
 {
@@ -56,7 +55,9 @@ void CompoSprite::removePart(int index)
 
 void CompoSprite::updateBounds()
 {
-    // 64-bit: i16 fields and truncated float positions can exceed int when summed.
+    // Positions beyond 2^29 are clamped, so that the bounds and the anchor
+    // sums of draw stay inside int; file positions are 16-bit anyway.
+    const float limit = static_cast<float>(1 << 29);
     long long minX = 0, minY = 0, maxX = 0, maxY = 0;
     bool first = true;
     for (const Part& part : parts)
@@ -64,8 +65,9 @@ void CompoSprite::updateBounds()
         if (!part.sprite)
             continue;
         const Sprite& s = *part.sprite;
-        const long long px = static_cast<long long>(std::max(-2e9f, std::min(2e9f, part.x)));
-        const long long py = static_cast<long long>(std::max(-2e9f, std::min(2e9f, part.y)));
+        // Truncated toward zero; NaN counts as the upper limit.
+        const long long px = static_cast<long long>(std::max(-limit, std::min(limit, part.x)));
+        const long long py = static_cast<long long>(std::max(-limit, std::min(limit, part.y)));
         const long long left = px - s.getPivotX();
         const long long top = py - s.getPivotY();
         const long long right = left + s.getWidth();

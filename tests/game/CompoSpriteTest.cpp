@@ -155,4 +155,16 @@ TEST_F(CompoSpriteDrawing, PartsKeepTheirSpriteAndSheetAlive)
     EXPECT_FLOAT_EQ(4, context->spriteCalls[0].width);
 }
 
+TEST_F(CompoSpriteDrawing, PartWithoutSpriteNeitherCountsNorDraws)
+{
+    lang::Ptr<CompoSprite> compo(new CompoSprite);
+    compo->addPart("none", nullptr, 50, 50);
+    EXPECT_EQ(0, compo->getWidth());
+    compo->addPart("small", small, 0, 0);
+    EXPECT_EQ(4, compo->getWidth());
+    EXPECT_EQ(1, compo->getOriginX());
+    compo->draw(context.get(), 0, 0, gfx::Alignment());
+    EXPECT_EQ(1u, context->spriteCalls.size());
+}
+
 } // namespace

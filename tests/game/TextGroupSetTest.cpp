@@ -205,7 +205,7 @@ TEST_F(TextGroupSetTest, FailedReadOrLoadLeavesTheSetAsItWas)
     EXPECT_THROW(set->getTextGroup("fi"), lang::Exception);
 
     write("texts/strings.dat", test::container({test::textChunk(test::textSubChunks(TWO_LANGUAGES))}, 1));
-    EXPECT_THROW(set->read(), io::IOException);
+    EXPECT_EQ("Malformed VX3D file: texts/strings.dat", messageOf<io::IOException>([&] { set->read(); }));
     EXPECT_EQ((std::vector<std::string>{"en", "fi"}), set->getLanguages());
 }
 
