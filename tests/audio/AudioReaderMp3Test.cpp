@@ -18,6 +18,25 @@ const Bytes& tone()
     return bytes;
 }
 
+/// Forwards to a byte array, but answers -1 once `goodReads` reads are done,
+/// as a failing source would.
+class FailingStream : public io::InputStream
+{
+public:
+    FailingStream(const Bytes& bytes, int goodReads) : io::InputStream(streamOf(bytes)), goodReads(goodReads) {}
+
+    int read(void* buffer, int length) override
+    {
+        if (reads++ >= goodReads)
+            return -1;
+        return io::InputStream::read(buffer, length);
+    }
+
+private:
+    int goodReads;
+    int reads = 0;
+};
+
 } // namespace
 
 TEST(AudioReaderMp3, HandBuiltFramesDecodeToSilence)
@@ -136,4 +155,17 @@ TEST(AudioReaderMp3, ReadsAfterAnId3Tag)
     lang::Ptr<audio::AudioReader> reader = openReader(file, io::MP3);
     EXPECT_EQ(44100, reader->getSampleRate());
     EXPECT_EQ(92160u, readAll(*reader).size());
+}
+
+TEST(AudioReaderMp3, ANegativeReadIsLoggedAndEndsTheData)
+{
+    test::CapturingLogListener log;
+    lang::Ptr<io::InputStream> stream(new FailingStream(tone(), 2));
+    lang::Ptr<audio::AudioReader> reader(new audio::AudioReader(stream, io::MP3));
+    const Bytes all = readAll(*reader);
+    // What the fed bytes held, then nothing.
+    EXPECT_LT(all.size(), 44100u * 4);
+    const std::vector<test::CapturedRecord> errors = log.on("Audio", lang::log::ERROR);
+    ASSERT_GE(errors.size(), 1u);
+    EXPECT_EQ("AudioReader::readData_mp3() ANOMALOUS BUFFER READ, returned len: -1", errors[0].message);
 }
