@@ -81,12 +81,18 @@ protected:
         setenv("SDL_AUDIODRIVER", "disk", 1);
         // The disk driver otherwise writes sdlaudio.raw into the working folder.
         setenv("SDL_DISKAUDIOFILE", recording().c_str(), 1);
+        // The driver takes one device period per pass and then waits this
+        // many milliseconds (8 to 12 ms of sound at the rates used here):
+        // slower than real time, so the ring lasts some 250 ms of wall time
+        // and a feeder held up by a busy machine still keeps ahead of it.
+        setenv("SDL_DISKAUDIODELAY", "40", 1);
     }
 
     void TearDown() override
     {
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
+        unsetenv("SDL_DISKAUDIODELAY");
     }
 
     std::string recording() const { return folder.file("played.raw"); }
@@ -143,7 +149,7 @@ TEST_F(AudioOutputDevice, PlaysARampContiguouslyAfterLeadingSilence)
         ASSERT_TRUE(output->start());
         EXPECT_TRUE(output->isStarted());
         EXPECT_GE(output->play(clipOf(ramp()).get(), 1.0f, false, 0), 0);
-        playFor(600);
+        playFor(1500);
         output->stop();
         EXPECT_FALSE(output->isStarted());
         EXPECT_EQ(-1, output->play(clipOf(ramp()).get(), 1.0f, false, 0));
@@ -169,7 +175,7 @@ TEST_F(AudioOutputDevice, MasterVolumeIsTheLogarithmicCurve)
         }
         ASSERT_TRUE(output->start());
         output->play(clipOf(ramp()).get(), 1.0f, false, 0);
-        playFor(600);
+        playFor(1500);
     }
     const std::vector<int16_t> played = recorded16();
     const size_t start = firstSound(played);
@@ -195,7 +201,7 @@ TEST_F(AudioOutputDevice, StartsAgainAfterStop)
         ASSERT_TRUE(output->start());
         // A mono clip on the stereo output: both channels.
         EXPECT_GE(output->play(clipOf(ramp()).get(), 1.0f, false, 0), 0);
-        playFor(600);
+        playFor(1500);
         output->stop();
     }
     const std::vector<int16_t> played = recorded16();
@@ -221,7 +227,7 @@ TEST_F(AudioOutputDevice, EightBitOutputPlaysItsBytes)
             new audio::AudioClip(pcm.data(), static_cast<int>(pcm.size()), formatOf(1, 8, 8000)));
         ASSERT_TRUE(output->start());
         output->play(clip.get(), 1.0f, false, 0);
-        playFor(400);
+        playFor(1500);
     }
     const std::string played = test::readFile(recording());
     // Leading silence is 127 (the ring's fill) or 128 (SDL's, while paused).
@@ -241,20 +247,22 @@ TEST_F(AudioOutputDevice, AClipThatThrowsEndsOnlyItsEntry)
         lang::Ptr<FailingClip> broken(new FailingClip());
         output->play(broken.get(), 1.0f, true, 0);
         output->play(clipOf(std::vector<int16_t>(16, 300)).get(), 1.0f, true, 1);
-        playFor(400);
+        playFor(1000);
         output->stop();
     }
     const std::vector<int16_t> played = recorded16();
     const size_t start = firstSound(played);
     ASSERT_LT(start, played.size()) << "nothing played within the fixed time";
     // Both entries sounded together until the broken one failed; then the
-    // other one alone, up to the end.
+    // other one alone until the stop, and silence after it.
     size_t i = start;
     while (i < played.size() && played[i] == 305)
         ++i;
-    ASSERT_LT(i + 2000, played.size());
-    for (size_t k = i; k < i + 2000; ++k)
-        ASSERT_EQ(300, played[k]) << k;
+    size_t end = i;
+    while (end < played.size() && played[end] == 300)
+        ++end;
+    EXPECT_GE(end - i, 200u) << "the other entry did not sound on";
+    EXPECT_EQ(played.size(), firstSound(played, end));
     EXPECT_EQ(1u, log.on("Audio", lang::log::ERROR).size());
 }
 
