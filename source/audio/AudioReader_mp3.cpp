@@ -47,6 +47,8 @@ void AudioReader::readMp3Header()
     if (!handle || error != MPG123_OK)
         throw io::IOException(lang::Format("Failed to allocate MPG123 while reading {0}", name));
 
+    // Damaged files are refused through the answers, not on standard error.
+    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
     // Signed 16-bit output by construction, at whatever rate and channel
     // count the file has.
     mpg123_format_none(handle.get());
