@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 namespace audio
@@ -33,15 +32,18 @@ uint16_t devicePeriod(uint32_t frames)
 } // namespace
 
 AudioOutputImpl::AudioOutputImpl(const AudioFormat& format)
-    : format(format), device(0), playPosition(0), writePosition(0), bufferSize(0), blockAlign(0), fill(0),
-      running(false), masterVolume(0)
+    : format(format), device(0), playPosition(0), writePosition(0), filledPosition(0), bufferSize(0), blockAlign(0),
+      fill(0), running(false), masterVolume(0)
 {
     blockAlign = static_cast<uint32_t>(format.channels * format.bitsPerSample / 8);
     // 50 ms in whole frames.
     bufferSize = static_cast<uint32_t>(format.samplesPerSecond) * format.channels * (format.bitsPerSample / 8) / 20;
     bufferSize = (bufferSize + blockAlign - 1) / blockAlign * blockAlign;
     fill = format.bitsPerSample == 8 ? 127 : 0;
-    ring.assign(bufferSize, fill);
+    ring.reset(new std::atomic<uint8_t>[bufferSize]);
+    for (uint32_t i = 0; i < bufferSize; ++i)
+        ring[i].store(fill, std::memory_order_relaxed);
+    staging.assign(bufferSize, fill);
     openDevice();
 }
 
@@ -109,18 +111,16 @@ void AudioOutputImpl::playCallback(void* userdata, uint8_t* out, int length)
     AudioOutputImpl* self = static_cast<AudioOutputImpl*>(userdata);
     const uint32_t size = self->bufferSize;
     uint32_t play = self->playPosition.load(std::memory_order_relaxed);
-    uint8_t* to = out;
-    uint32_t left = length > 0 ? static_cast<uint32_t>(length) : 0;
-    while (left > 0)
+    // Acquire: what the feeder mixed before publishing is seen here.
+    self->filledPosition.load(std::memory_order_acquire);
+    std::atomic<uint8_t>* ring = self->ring.get();
+    for (int i = 0; i < length; ++i)
     {
-        const uint32_t chunk = std::min(left, size - play);
-        memcpy(to, self->ring.data() + play, chunk);
+        out[i] = ring[play].load(std::memory_order_relaxed);
         // What was played becomes silence: an underrun or an ended feeder is
         // heard as silence, not as the last 50 ms again.
-        memset(self->ring.data() + play, self->fill, chunk);
-        to += chunk;
-        left -= chunk;
-        play = (play + chunk) % size;
+        ring[play].store(self->fill, std::memory_order_relaxed);
+        play = play + 1 == size ? 0 : play + 1;
     }
     // Release: the feeder may refill these bytes once it sees the cursor.
     self->playPosition.store(play, std::memory_order_release);
@@ -212,11 +212,14 @@ void AudioOutputImpl::run()
             if (region[1] == 0)
                 continue;
             if (format.bitsPerSample == 16)
-                mixer.mix16(ring.data() + region[0], region[1], format.channels);
+                mixer.mix16(staging.data(), region[1], format.channels);
             else
-                mixer.mix8(ring.data() + region[0], region[1]);
+                mixer.mix8(staging.data(), region[1]);
+            for (uint32_t i = 0; i < region[1]; ++i)
+                ring[region[0] + i].store(staging[i], std::memory_order_relaxed);
         }
         writePosition = (writePosition + free) % bufferSize;
+        filledPosition.store(writePosition, std::memory_order_release);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace audio
@@ -48,10 +49,17 @@ private:
     lang::Ptr<lang::Thread> thread;
     lang::Mutex lock;
     uint32_t device;
-    std::vector<uint8_t> ring;
+    // Read by the device's callback while the feeder writes: every byte is
+    // atomic, so that an underrun (the callback catching up with the feeder,
+    // as a DirectSound buffer's play cursor can) is a glitch, never a race.
+    std::unique_ptr<std::atomic<uint8_t>[]> ring;
+    // The feeder mixes here, then copies into the ring.
+    std::vector<uint8_t> staging;
     // Advanced by the device's callback; the feeder reads it.
     std::atomic<uint32_t> playPosition;
     uint32_t writePosition;
+    // writePosition as published after each refill, for the callback.
+    std::atomic<uint32_t> filledPosition;
     uint32_t bufferSize;
     uint32_t blockAlign;
     uint8_t fill;
