@@ -50,7 +50,7 @@ int readFully(io::InputStream& stream, uint8_t* buffer, int count)
 
 AudioReader::AudioReader()
     : fileFormat(io::UNKNOWN), formatTag(0), channels(0), samplesPerSecond(0), bytesPerSecond(0), blockAlign(0),
-      bitsPerSample(0), dataSize(0), dataOffset(0), decoder(nullptr), startCount(0)
+      bitsPerSample(0), dataSize(0), dataOffset(0), decoder(nullptr), startCount(0), decodedBytes(0)
 {
 }
 

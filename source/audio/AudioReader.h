@@ -52,6 +52,8 @@ private:
     void readMp3Header();
     int readWavData(void* buffer, int count, int position);
     int readMp3Data(void* buffer, int count, int position);
+    bool feedUntilFormat(mpg123_handle_struct* handle, bool again);
+    int decodeMp3(uint8_t* out, int count);
     int detectFileFormat();
     void readExactly(void* buffer, int count);
     bool skipChunk(uint32_t size);
@@ -72,6 +74,8 @@ private:
     // The stream's available count when the header scan began: offsets are
     // counted from there.
     int64_t startCount;
+    // PCM bytes the MP3 decoder has delivered since the start of the data.
+    int64_t decodedBytes;
 };
 
 } // namespace audio

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -61,70 +60,51 @@ void AudioReader::readMp3Header()
     if (mpg123_open_feed(handle.get()) != MPG123_OK)
         throw io::IOException(lang::Format("Failed to open MPG123 feed while reading {0}", name));
 
+    if (!feedUntilFormat(handle.get(), false))
+        throw io::IOException(lang::Format("Failed to read MP3 header while reading {0}", name));
+
+    long rate = 0;
+    int channelCount = 0;
+    int encoding = 0;
+    mpg123_getformat(handle.get(), &rate, &channelCount, &encoding);
+    samplesPerSecond = static_cast<int32_t>(rate);
+    channels = channelCount;
+    if ((encoding & 0x0F) == 0x0F)
+        bitsPerSample = 8;
+    else if (encoding & 0x40)
+        bitsPerSample = 16;
+    else if (encoding & 0x100)
+        bitsPerSample = 32;
+    else
+        throw io::IOException(lang::Format("Invalid bits per sample while reading {0}", name));
+    dataSize = -1;
+    decoder = handle.release();
+    readerCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool AudioReader::feedUntilFormat(mpg123_handle_struct* handle, bool again)
+{
+    // Opened again on the same stream, the decoder need not announce the
+    // format it already has: a first frame decoded does as well.
     unsigned char input[FEED_BYTES];
     for (;;)
     {
         const int got = stream->read(input, FEED_BYTES);
         if (got <= 0)
-            throw io::IOException(lang::Format("Failed to read MP3 header while reading {0}", name));
+            return false;
         size_t done = 0;
-        const int result = mpg123_decode(handle.get(), input, static_cast<size_t>(std::min(got, FEED_BYTES)),
-                                         nullptr, 0, &done);
-        if (result == MPG123_NEED_MORE)
-            continue;
-        if (result != MPG123_NEW_FORMAT)
-            throw io::IOException(lang::Format("Failed to read MP3 header while reading {0}", name));
-
-        long rate = 0;
-        int channelCount = 0;
-        int encoding = 0;
-        mpg123_getformat(handle.get(), &rate, &channelCount, &encoding);
-        samplesPerSecond = static_cast<int32_t>(rate);
-        channels = channelCount;
-        if ((encoding & 0x0F) == 0x0F)
-            bitsPerSample = 8;
-        else if (encoding & 0x40)
-            bitsPerSample = 16;
-        else if (encoding & 0x100)
-            bitsPerSample = 32;
-        else
-            throw io::IOException(lang::Format("Invalid bits per sample while reading {0}", name));
-        dataSize = -1;
-        break;
+        const int result =
+            mpg123_decode(handle, input, static_cast<size_t>(std::min(got, FEED_BYTES)), nullptr, 0, &done);
+        if (result == MPG123_NEW_FORMAT || (again && result == MPG123_OK))
+            return true;
+        if (result != MPG123_NEED_MORE)
+            return false;
     }
-    decoder = handle.release();
-    readerCount.fetch_add(1, std::memory_order_relaxed);
 }
 
-int AudioReader::readMp3Data(void* buffer, int count, int position)
+int AudioReader::decodeMp3(uint8_t* out, int count)
 {
-    const int frameBytes = bitsPerSample / 8 * channels;
-    if (!decoder || frameBytes <= 0)
-        return 0;
-    const off_t target = position / frameBytes;
     unsigned char input[FEED_BYTES];
-
-    if (mpg123_tell(decoder) != target)
-    {
-        off_t inputOffset = 0;
-        off_t answer = mpg123_feedseek(decoder, target, SEEK_SET, &inputOffset);
-        // Ends at the end of the stream or on an error, where the seek can
-        // never be answered.
-        while (answer != target && answer != 0)
-        {
-            if (answer < 0 && answer != MPG123_NEED_MORE)
-                return 0;
-            const int got = stream->read(input, FEED_BYTES);
-            if (got <= 0)
-                return 0;
-            mpg123_feed(decoder, input, static_cast<size_t>(std::min(got, FEED_BYTES)));
-            answer = mpg123_feedseek(decoder, target, SEEK_SET, &inputOffset);
-        }
-        if (inputOffset < 0 || inputOffset > INT_MAX || !stream->seek(static_cast<int>(inputOffset), 0))
-            return 0;
-    }
-
-    unsigned char* out = static_cast<unsigned char*>(buffer);
     const size_t wanted = static_cast<size_t>(count);
     size_t done = 0;
     int result = mpg123_decode(decoder, nullptr, 0, out, wanted, &done);
@@ -143,6 +123,37 @@ int AudioReader::readMp3Data(void* buffer, int count, int position)
         written += done;
     }
     return static_cast<int>(written);
+}
+
+int AudioReader::readMp3Data(void* buffer, int count, int position)
+{
+    if (!decoder)
+        return 0;
+    // Seeking decodes from the start (backward) or on (forward) and drops
+    // what comes before the position, rather than through mpg123_feedseek:
+    // libmpg123 1.31.2 writes out of bounds there when a damaged info frame
+    // meets its frame index (found by fuzzing). The result is the straight
+    // decode's, exactly; seeks happen only when plays of one streamed clip
+    // alternate or a loop starts again. The position is counted here, since
+    // mpg123_tell runs ahead of the output near the gapless end.
+    if (position < decodedBytes)
+    {
+        if (mpg123_open_feed(decoder) != MPG123_OK || !stream->seek(0, 0) || !feedUntilFormat(decoder, true))
+            return 0;
+        decodedBytes = 0;
+    }
+    uint8_t dropped[4608];
+    while (decodedBytes < position)
+    {
+        const int want = static_cast<int>(std::min<int64_t>(position - decodedBytes, sizeof dropped));
+        const int got = decodeMp3(dropped, want);
+        decodedBytes += got;
+        if (got < want)
+            return 0;
+    }
+    const int got = decodeMp3(static_cast<uint8_t*>(buffer), count);
+    decodedBytes += got;
+    return got;
 }
 
 AudioReader::~AudioReader()
