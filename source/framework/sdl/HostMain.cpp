@@ -24,6 +24,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace framework
@@ -85,7 +86,8 @@ int HostRun::start(int argc, char** argv, ConfigurationReader readConfiguration,
     readConfiguration(config, os);
     // SDL would take these as a default size or fail obscurely.
     if (config.width <= 0 || config.height <= 0)
-        throw lang::Exception(lang::Format("Invalid window size {0}x{1}", config.width, config.height));
+        throw lang::Exception(lang::Format("Invalid window size {0}x{1}", std::to_string(config.width),
+                                                  std::to_string(config.height)));
 
     if (config.singleton)
     {
