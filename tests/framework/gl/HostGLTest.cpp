@@ -72,10 +72,15 @@ TEST_F(HostGL, CapturesHoldBothColoursTopRowFirst)
 {
     HOSTTEST_REQUIRE_DISPLAY();
     writeConfig(config("renderer = {'gl'}"));
+    // A scissored clear makes llvmpipe leave two 56-byte blocks of dynamic
+    // thread-local storage behind (also with no capture at all); their
+    // allocation stacks end inside the sanitizer's __tls_get_addr hook, so
+    // no suppression can name them. Leak checks of our code run elsewhere.
     auto program = start(TARVOLO_PROBE, fixture + "/config.lua",
                          {{"TARVOLO_PROBE_APP", "capture"},
                           {"TARVOLO_PROBE_OUT", out},
-                          {"TARVOLO_PROBE_DLLPATH", TARVOLO_BIN_DIR}});
+                          {"TARVOLO_PROBE_DLLPATH", TARVOLO_BIN_DIR},
+                          {"ASAN_OPTIONS", "detect_leaks=0"}});
     ASSERT_TRUE(program->wait(30)) << "hangs";
     ASSERT_EQ(0, program->exitStatus()) << errors();
 
