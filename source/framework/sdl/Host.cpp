@@ -281,6 +281,7 @@ void Host::setActive(bool state)
     if (state == active)
         return;
     active = state;
+    HOST_LOG("Window %s", state ? "active" : "inactive");
     if (fatalError)
         return;
     if (fullscreen)
