@@ -68,9 +68,13 @@ void run(const uint8_t* data, size_t size)
                                        source.get(), srcPaletteFormat, srcPalette.get(), width);
         break;
     default:
+    {
+        // ETC1 pixels are read with the pitch of a row of pixels, rounded up.
+        const int pitch = src == gfx::SurfaceFormat::ETC1_RGB_4BPP ? (width * 4 + 7) / 8 : srcPitch;
         gfx::SurfaceFormat::readPixel(source.get(), srcPaletteFormat, src, pixel % width,
-                                      (pixel / 4) % height, srcPitch, srcPalette.get());
+                                      (pixel / 4) % height, pitch, srcPalette.get());
         break;
+    }
     }
 }
 

@@ -3,12 +3,14 @@
 // Valid files give the fuzzer every branch of each format to start from;
 // the malformed ones mark the refusals.
 
+#include "support/ContainerFixtures.h"
 #include "support/ImageFixtures.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using test::Bytes;
 
@@ -33,14 +35,14 @@ Bytes cut(Bytes bytes, size_t size)
 
 void writeBmp()
 {
-    test::BmpSpec rgb;
+    test::BmpFixture rgb;
     rgb.width = 2;
     rgb.height = 2;
     rgb.pixels = test::pattern(16);
     write("bmp", "rgb24.bmp", test::makeBmp(rgb));
     write("bmp", "rgb24-cut.bmp", cut(test::makeBmp(rgb), 60));
 
-    test::BmpSpec nibbles;
+    test::BmpFixture nibbles;
     nibbles.width = 9;
     nibbles.height = 2;
     nibbles.bitsPerPixel = 4;
@@ -50,7 +52,7 @@ void writeBmp()
     nibbles.pixels = test::pattern(16);
     write("bmp", "p4.bmp", test::makeBmp(nibbles));
 
-    test::BmpSpec indexed;
+    test::BmpFixture indexed;
     indexed.width = 3;
     indexed.height = 2;
     indexed.bitsPerPixel = 8;
@@ -60,7 +62,7 @@ void writeBmp()
     indexed.pixels = {0, 1, 2, 0, 3, 2, 1, 0};
     write("bmp", "p8.bmp", test::makeBmp(indexed));
 
-    test::BmpSpec core;
+    test::BmpFixture core;
     core.headerSize = 12;
     core.width = 2;
     core.height = 1;
@@ -68,7 +70,7 @@ void writeBmp()
     core.pixels = test::pattern(8);
     write("bmp", "core-rgb24.bmp", test::makeBmp(core));
 
-    test::BmpSpec wide = rgb;
+    test::BmpFixture wide = rgb;
     wide.bitsPerPixel = 16;
     wide.pixels = test::pattern(8);
     write("bmp", "rgb16.bmp", test::makeBmp(wide));
@@ -77,17 +79,17 @@ void writeBmp()
     wide.pixels = test::pattern(16);
     write("bmp", "rgb32-header64.bmp", test::makeBmp(wide));
 
-    test::BmpSpec topDown = rgb;
+    test::BmpFixture topDown = rgb;
     topDown.height = -2;
     write("bmp", "top-down.bmp", test::makeBmp(topDown));
-    test::BmpSpec fields = rgb;
+    test::BmpFixture fields = rgb;
     fields.compression = 3;
     write("bmp", "bitfields.bmp", test::makeBmp(fields));
 }
 
 void writeTga()
 {
-    test::TgaSpec rgb;
+    test::TgaFixture rgb;
     rgb.width = 2;
     rgb.height = 2;
     rgb.pixels = test::pattern(12);
@@ -96,7 +98,7 @@ void writeTga()
     rgb.id = {'s', 'e', 'e', 'd'};
     write("tga", "rgb24-top-down-id.tga", test::makeTga(rgb));
 
-    test::TgaSpec mapped;
+    test::TgaFixture mapped;
     mapped.colourMapType = 1;
     mapped.imageType = 1;
     mapped.mapLength = 3;
@@ -112,7 +114,7 @@ void writeTga()
     mapped.pixels = {0x02, 2, 1, 0};
     write("tga", "mapped16-rle.tga", test::makeTga(mapped));
 
-    test::TgaSpec grey;
+    test::TgaFixture grey;
     grey.imageType = 11;
     grey.width = 4;
     grey.height = 2;
@@ -121,7 +123,7 @@ void writeTga()
     write("tga", "grey-rle.tga", test::makeTga(grey));
     write("tga", "grey-rle-cut.tga", cut(test::makeTga(grey), 20));
 
-    test::TgaSpec argb;
+    test::TgaFixture argb;
     argb.imageType = 10;
     argb.width = 3;
     argb.depth = 32;
@@ -135,7 +137,7 @@ void writeTga()
 
 void writeJpeg()
 {
-    test::JpegSpec s;
+    test::JpegFixture s;
     s.width = 16;
     s.height = 16;
     s.quality = 50;
@@ -154,7 +156,7 @@ void writeJpeg()
     s.pixels = test::quadrants(8, 24);
     write("jpeg", "progressive.jpg", test::makeJpeg(s));
 
-    test::JpegSpec grey;
+    test::JpegFixture grey;
     grey.quality = 50;
     grey.components = 1;
     grey.pixels = test::pattern(64);
@@ -163,7 +165,7 @@ void writeJpeg()
 
 void writePng()
 {
-    test::PngSpec rgb;
+    test::PngFixture rgb;
     rgb.width = 4;
     rgb.height = 4;
     rgb.pixels = test::pattern(48);
@@ -174,7 +176,7 @@ void writePng()
     write("png", "idat-corrupt.png", crc);
     write("png", "cut.png", cut(plain, plain.size() - 20));
 
-    test::PngSpec rgba;
+    test::PngFixture rgba;
     rgba.width = 5;
     rgba.height = 5;
     rgba.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -182,7 +184,7 @@ void writePng()
     rgba.pixels = test::pattern(100);
     write("png", "rgba-interlaced.png", test::makePng(rgba));
 
-    test::PngSpec indexed;
+    test::PngFixture indexed;
     indexed.width = 5;
     indexed.height = 2;
     indexed.colorType = PNG_COLOR_TYPE_PALETTE;
@@ -195,7 +197,7 @@ void writePng()
     indexed.pixels = {0, 1, 2, 1, 0, 2, 2, 1, 0, 0};
     write("png", "palette8-trns.png", test::makePng(indexed));
 
-    test::PngSpec grey;
+    test::PngFixture grey;
     grey.width = 2;
     grey.height = 2;
     grey.colorType = PNG_COLOR_TYPE_GRAY;
@@ -216,7 +218,7 @@ void writePng()
 
 void writePvr()
 {
-    test::Pvr3Spec dxt;
+    test::Pvr3Fixture dxt;
     dxt.width = 8;
     dxt.height = 8;
     dxt.mips = 2;
@@ -224,13 +226,13 @@ void writePvr()
     write("pvr", "v3-dxt1-mips.pvr", test::makePvr3(dxt));
     write("pvr", "v3-dxt1-cut.pvr", cut(test::makePvr3(dxt), 80));
 
-    test::Pvr3Spec cube;
+    test::Pvr3Fixture cube;
     cube.faces = 6;
     cube.pixelFormat = 11;
     cube.data = test::pattern(6 * 16);
     write("pvr", "v3-dxt5-cube.pvr", test::makePvr3(cube));
 
-    test::Pvr3Spec rgba;
+    test::Pvr3Fixture rgba;
     rgba.pixelFormat = test::pvr3Channels("rgba", 8, 8, 8, 8);
     rgba.width = 2;
     rgba.height = 2;
@@ -242,21 +244,21 @@ void writePvr()
     rgba.data = test::pattern(8);
     write("pvr", "v3-rgb565.pvr", test::makePvr3(rgba));
 
-    test::Pvr3Spec etc;
+    test::Pvr3Fixture etc;
     etc.pixelFormat = 6;
     etc.width = 6;
     etc.height = 4;
     etc.data = test::pattern(16);
     write("pvr", "v3-etc1.pvr", test::makePvr3(etc));
 
-    test::Pvr3Spec pvrtc;
+    test::Pvr3Fixture pvrtc;
     pvrtc.pixelFormat = 3;
     pvrtc.width = 8;
     pvrtc.height = 8;
     pvrtc.data = test::pattern(32);
     write("pvr", "v3-pvrtc4.pvr", test::makePvr3(pvrtc));
 
-    test::PvrLegacySpec legacy;
+    test::PvrLegacyFixture legacy;
     legacy.width = 4;
     legacy.height = 4;
     legacy.mipCount = 1;
@@ -311,6 +313,98 @@ void writeSurface()
     }
 }
 
+// ---------------------------------------------------------------- containers
+
+Bytes withLength(Bytes file, uint32_t length)
+{
+    file[4] = static_cast<uint8_t>(length >> 24);
+    file[5] = static_cast<uint8_t>(length >> 16);
+    file[6] = static_cast<uint8_t>(length >> 8);
+    file[7] = static_cast<uint8_t>(length);
+    return file;
+}
+
+void writeSpriteSheet()
+{
+    const std::vector<test::SpriteRecord> sprites = {{"a", 0, 0, 10, 12, 5, 6},
+                                                     {"b", 8, 4, 16, 8, -2, 3},
+                                                     {"c", 30, 0, -5, 5, 0, 0},
+                                                     {"a", 1, 1, 2, 2, 1, 1}};
+    const Bytes chunk = test::sprtChunk("tiles.png", sprites);
+    write("spritesheet", "legacy", test::spriteFields("tiles.png", sprites));
+    write("spritesheet", "container", test::container({chunk}));
+    write("spritesheet", "unknown-and-v2",
+          test::container(
+              {test::chunk("JUNK", test::pattern(6)), test::sprtChunk("more.png", sprites, 2), chunk}));
+    write("spritesheet", "two-sheets",
+          test::container({chunk, test::sprtChunk("more.png", {{"b", 1, 2, 3, 4, 5, 6}})}));
+    write("spritesheet", "negative-count", test::spriteFieldsWithCount("tiles.png", sprites, -1));
+    write("spritesheet", "huge-chunk",
+          test::container({test::chunkWithSize("JUNK", 0xFFFFFFFF, test::pattern(4)), chunk}));
+    write("spritesheet", "length-past-end", test::container({chunk}, 1));
+    const Bytes whole = test::container({chunk});
+    write("spritesheet", "cut", withLength(cut(whole, whole.size() - 5), 0));
+}
+
+void writeCompoSprites()
+{
+    const std::vector<test::CompositionRecord> compositions = {
+        {"pair", {{"a", 0, 0}, {"b", 20, -3}}, {{"extra", 1, 2}}},
+        {"single", {{"c", -7, 9}}, {}},
+        {"pair", {{"b", 1, 1}, {"a", 2, 2}, {"c", 3, 3}}, {}},
+    };
+    write("composprite", "v1", test::container({test::compChunk(compositions, 1)}));
+    write("composprite", "v2", test::container({test::compChunk(compositions, 2)}));
+    write("composprite", "chunks-and-unknown",
+          test::container({test::compChunk({compositions[0]}), test::chunk("JUNK", test::pattern(3)),
+                           test::compChunk({compositions[1]}, 2), test::compChunk(compositions, 7)}));
+    write("composprite", "missing-sprite",
+          test::container({test::compChunk({{"bad", {{"ghost", 0, 0}}, {}}})}));
+    write("composprite", "no-magic", test::compChunk(compositions));
+    write("composprite", "huge-chunk",
+          test::container(
+              {test::chunkWithSize("COMP", 0xFFFFFFFF, Bytes{0, 3}), test::compChunk(compositions)}));
+}
+
+void writeBitmapFont()
+{
+    const std::vector<test::GlyphRecord> glyphs = {{'A', 0, 0, 10, 16, 12},  {'B', 10, 0, 12, 16, 12},
+                                                   {0xE9, 22, 0, 8, 18, 20}, {'C', 30, 0, 6, 4, 10},
+                                                   {'A', 0, 0, 9, 16, 12},   {0x20AC, 40, 0, 11, 16, 13}};
+    const Bytes chunk = test::fontChunk("glyphs.png", 3, 2, glyphs);
+    write("bitmapfont", "legacy", test::fontFields("glyphs.png", 3, 2, glyphs));
+    write("bitmapfont", "container", test::container({test::chunk("JUNK", test::pattern(5)), chunk}));
+    write("bitmapfont", "two-fonts",
+          test::container({chunk, test::fontChunk("more.png", 1, -1, {{'B', 0, 0, 7, 8, 8}}),
+                           test::fontChunk("more.png", 0, 0, glyphs, 2)}));
+    write("bitmapfont", "length-past-end", test::container({chunk}, 1));
+    const Bytes whole = test::container({chunk});
+    write("bitmapfont", "cut", withLength(cut(whole, whole.size() - 3), 0));
+}
+
+void writeTextGroup()
+{
+    const test::TextFileSpec spec = {
+        {"en", "fi"}, {"hello", "score"}, {{"Hello {s}", "Score: {s}"}, {"Hei {s}", "Pisteet: {s}"}}};
+    write("textgroup", "container", test::textFile(spec));
+    write("textgroup", "legacy", test::legacyTextFile(spec));
+    write("textgroup", "legacy-negative-count", test::legacyTextFile(spec, -2));
+    write("textgroup", "legacy-huge-offset", test::legacyTextFile(spec, -1000, true, 0xFFFFFFFF));
+    write("textgroup", "txgp-before-lids",
+          test::container(
+              {test::textChunk({test::ldatChunk({"en"}), test::txgpChunk({"x"}), test::lidsChunk({"a"})})}));
+    write("textgroup", "fewer-txgp",
+          test::container(
+              {test::chunk("JUNK", test::pattern(2)),
+               test::textChunk({test::lidsChunk({"a", "b"}), test::chunk("NOTE", test::pattern(4)),
+                                test::txgpChunk({"A", "B"}), test::ldatChunk({"one", "two", "three"})})}));
+    write("textgroup", "huge-sub-chunk",
+          test::container(
+              {test::textChunk({test::ldatChunk({"en"}), test::lidsChunk({"a"}),
+                                test::chunkWithSize("JUNK", 0xFFFFFFFF, Bytes{}), test::txgpChunk({"A"})})}));
+    write("textgroup", "version-2", test::container({test::textChunk(test::textSubChunks(spec), 2)}));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -327,5 +421,9 @@ int main(int argc, char** argv)
     writePng();
     writePvr();
     writeSurface();
+    writeSpriteSheet();
+    writeCompoSprites();
+    writeBitmapFont();
+    writeTextGroup();
     return 0;
 }

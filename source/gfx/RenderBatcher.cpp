@@ -10,6 +10,7 @@
 #include "gfx/VertexFormat.h"
 #include "lang/Log.h"
 
+#include <algorithm>
 #include <cassert>
 #include <exception>
 
@@ -23,20 +24,26 @@ namespace
 // bottom-right.
 const int QUAD_ORDER[6] = {0, 1, 2, 2, 1, 3};
 
-template <class T> void appendVertices(std::vector<T>& to, const T* from, int kind)
+// Stores one drawing's values at `used` and advances it. The array is the
+// batch's storage: it only grows, doubling, so that appending never zeroes
+// or copies values twice; what lies past `used` is left from earlier batches.
+template <class T> void appendVertices(std::vector<T>& to, int& used, const T* from, int kind)
 {
-    const size_t base = to.size();
-    if (kind == RenderBatcher::KIND_LINES)
+    const size_t n = kind == RenderBatcher::KIND_LINES ? 2 : 6;
+    if (to.size() - static_cast<size_t>(used) < n)
+        to.resize(std::max<size_t>(to.size() * 2, 64));
+    T* out = to.data() + used;
+    if (n == 2)
     {
-        to.resize(base + 2);
-        to[base] = from[0];
-        to[base + 1] = from[1];
-        return;
+        out[0] = from[0];
+        out[1] = from[1];
     }
-    to.resize(base + 6);
-    T* out = to.data() + base;
-    for (int i = 0; i < 6; ++i)
-        out[i] = from[QUAD_ORDER[i]];
+    else
+    {
+        for (int i = 0; i < 6; ++i)
+            out[i] = from[QUAD_ORDER[i]];
+    }
+    used += static_cast<int>(n);
 }
 
 // An end that runs because an earlier step threw must not replace that
@@ -59,7 +66,11 @@ template <class F> void endWhileUnwinding(F end, const char* what)
 
 } // namespace
 
-RenderBatcher::RenderBatcher(Context* context) : kind(KIND_SPRITES), context(context), enabled(true) {}
+RenderBatcher::RenderBatcher(Context* context)
+    : kind(KIND_SPRITES), context(context), vertexCount(0), textureCoordCount(0), colourCount(0),
+      enabled(true), busy(false)
+{
+}
 
 RenderBatcher::~RenderBatcher() {}
 
@@ -67,48 +78,58 @@ void RenderBatcher::add(int kind, Shader* shader, const float3* positions, const
                         const float4* colours, Image* image)
 {
     assert(shader != nullptr && positions != nullptr);
+    // Appending during a flush would join a batch that is being drawn.
+    assert(!busy);
     if (kind == KIND_SPRITES)
         context->statistics.add(RenderStatistics::SPRITES);
+    // A disabled batcher defers flush requests, but a drawing that cannot
+    // join must not be drawn with the batch's image, shader or state.
     if (!canAppend(context->getRenderState(), kind, shader, image, colours != nullptr,
                    textureCoords != nullptr))
-        flush();
+        flushBatch();
     append(kind, shader, positions, textureCoords, colours, image);
 }
 
 bool RenderBatcher::canAppend(const RenderState& current, int kind, Shader* shader, Image* image,
                               bool hasColours, bool hasTextureCoords) const
 {
-    if (positions.empty())
+    if (vertexCount == 0)
         return true;
     // Translation, scale, rotation and origin are already in the positions;
     // saturation, matrix and worldSpace are taken from the first drawing.
     return image == this->image.get() && shader == this->shader.get() && kind == this->kind &&
            current.scissor == renderState.scissor && current.alpha == renderState.alpha &&
-           hasColours == !colours.empty() && hasTextureCoords == !textureCoords.empty();
+           hasColours == (colourCount != 0) && hasTextureCoords == (textureCoordCount != 0);
 }
 
 void RenderBatcher::append(int kind, Shader* shader, const float3* positions, const float2* textureCoords,
                            const float4* colours, Image* image)
 {
-    if (this->positions.empty())
+    if (vertexCount == 0)
     {
         this->kind = kind;
         this->shader = shader;
         this->image = image;
         renderState = context->getRenderState();
     }
-    appendVertices(this->positions, positions, kind);
+    appendVertices(this->positions, vertexCount, positions, kind);
     if (textureCoords)
-        appendVertices(this->textureCoords, textureCoords, kind);
+        appendVertices(this->textureCoords, textureCoordCount, textureCoords, kind);
     if (colours)
-        appendVertices(this->colours, colours, kind);
+        appendVertices(this->colours, colourCount, colours, kind);
 }
 
 void RenderBatcher::flush()
 {
-    if (!enabled || (!image && !shader))
+    if (enabled)
+        flushBatch();
+}
+
+void RenderBatcher::flushBatch()
+{
+    if (busy || (!image && !shader))
         return;
-    if (!shader || positions.empty())
+    if (!shader || vertexCount == 0)
     {
         // Nothing that could be drawn: a batch without a shader has no pass
         // to draw it with.
@@ -117,18 +138,20 @@ void RenderBatcher::flush()
     }
     if (kind == KIND_SPRITES)
         context->statistics.add(RenderStatistics::SPRITE_BATCHES);
-    enabled = false;
+    busy = true;
     try
     {
         draw();
     }
     catch (...)
     {
-        // The batch is dropped with the error; clear enables the batcher again.
+        // The batch is dropped with the error and the batcher stays usable.
         clear();
+        busy = false;
         throw;
     }
     clear();
+    busy = false;
 }
 
 void RenderBatcher::draw()
@@ -137,13 +160,13 @@ void RenderBatcher::draw()
     // back end's calls below do to the batcher.
     const lang::Ptr<Shader> shader = this->shader;
     const lang::Ptr<Image> image = this->image;
-    const int count = static_cast<int>(positions.size());
+    const int count = vertexCount;
     // The arrays run in step; one that does not is left out rather than read
     // past its end.
-    const bool hasTextureCoords = textureCoords.size() == positions.size();
-    const bool hasColours = colours.size() == positions.size();
-    assert(hasTextureCoords || textureCoords.empty());
-    assert(hasColours || colours.empty());
+    const bool hasTextureCoords = textureCoordCount == count;
+    const bool hasColours = colourCount == count;
+    assert(hasTextureCoords || textureCoordCount == 0);
+    assert(hasColours || colourCount == 0);
     const int platform = context->getPlatform();
 
     VertexFormat format;
@@ -217,15 +240,17 @@ void RenderBatcher::draw()
 
 void RenderBatcher::clear()
 {
-    enabled = false;
-    positions.clear();
-    textureCoords.clear();
-    colours.clear();
+    // A flush started by what the releases below destroy returns at once.
+    const bool wasBusy = busy;
+    busy = true;
+    vertexCount = 0;
+    textureCoordCount = 0;
+    colourCount = 0;
     // Resetting a Ptr nulls it before the release, so an image whose
     // destructor asks for the batch's image sees none.
     image = nullptr;
     shader = nullptr;
-    enabled = true;
+    busy = wasBusy;
 }
 
 } // namespace gfx

@@ -119,7 +119,9 @@ public:
                         SurfaceFormat srcPaletteFormat, const void* srcPalette, int width, int height);
 
     /// The pixel at (x, y) as (r, g, b, a) in 0..1, through A8R8G8B8. For DXT
-    /// and ETC1 the pitch is bytes per row of blocks; PVRTC gives (0, 0, 0, 0).
+    /// the pitch is bytes per row of blocks; for ETC1 bytes per row of pixels
+    /// (width x 4 / 8, rounded up when the width is not a multiple of 4);
+    /// PVRTC gives (0, 0, 0, 0).
     static float4 readPixel(const void* src, SurfaceFormat srcPaletteFormat, SurfaceFormat format, int x,
                             int y, int pitch, const void* srcPalette);
 

@@ -437,8 +437,12 @@ float4 SurfaceFormat::readPixel(const void* srcData, SurfaceFormat srcPaletteFor
     }
     case ETC1_RGB_4BPP:
     {
+        // The pitch is bytes per row of pixels; a row of blocks holds four of
+        // them, widened to whole blocks (a width of 6 has 3 bytes per row, 16
+        // per row of blocks).
+        const ptrdiff_t blockPitch = (static_cast<ptrdiff_t>(pitch) * 2 + 3) / 4 * 8;
         uint8_t rgb[3];
-        decodeETC1Texel(src + static_cast<ptrdiff_t>(y / 4) * pitch + static_cast<ptrdiff_t>(x / 4) * 8,
+        decodeETC1Texel(src + static_cast<ptrdiff_t>(y / 4) * blockPitch + static_cast<ptrdiff_t>(x / 4) * 8,
                         x % 4, y % 4, rgb);
         argb[0] = rgb[2];
         argb[1] = rgb[1];

@@ -10,6 +10,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace gfx
 {
 
@@ -97,6 +101,34 @@ void writeUint16(uint8_t* p, uint16_t v)
 uint32_t truncate(float v)
 {
     return static_cast<uint32_t>(lang::floatToInt(v));
+}
+
+// V4_32 to V4_8 without the float4 round trip, storing what
+// writeElement(readElement(...)) stores: the colours of every batch.
+void float4sToBytes(uint8_t* d, const uint8_t* s, int count, int dstStride, int srcStride)
+{
+#if defined(__SSE2__)
+    // cvttps2dq truncates and gives INT32_MIN for NaN and out-of-range
+    // values, as lang::floatToInt does; the low bytes are then packed
+    // without saturation, since each is already 0 to 255.
+    const __m128i lowByte = _mm_set1_epi32(0xff);
+    for (int i = 0; i < count; ++i, d += dstStride, s += srcStride)
+    {
+        __m128i v = _mm_and_si128(_mm_cvttps_epi32(_mm_loadu_ps(reinterpret_cast<const float*>(s))), lowByte);
+        v = _mm_packs_epi32(v, v);
+        v = _mm_packus_epi16(v, v);
+        const uint32_t bytes = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+        std::memcpy(d, &bytes, sizeof(bytes));
+    }
+#else
+    for (int i = 0; i < count; ++i, d += dstStride, s += srcStride)
+    {
+        float v[4];
+        std::memcpy(v, s, sizeof(v));
+        for (int c = 0; c < 4; ++c)
+            d[c] = static_cast<uint8_t>(truncate(v[c]));
+    }
+#endif
 }
 
 } // namespace
@@ -330,6 +362,11 @@ void VertexFormat::copyElements(void* dst, int count, const void* src, int dstSt
         return;
     }
 
+    if (srcFormat == V4_32 && dstFormat == V4_8)
+    {
+        float4sToBytes(d, s, count, dstStride, srcStride);
+        return;
+    }
     for (int i = 0; i < count; ++i, d += dstStride, s += srcStride)
         writeElement(dstFormat, readElement(srcFormat, s), d);
 }

@@ -127,6 +127,12 @@ public:
     /// formats are copied bytewise, others read and written through float4.
     static void copyElements(void* dst, int count, const void* src, int dstStride, ElementFormat dstFormat,
                              int srcStride, ElementFormat srcFormat);
+    /// copyElements under the name the back ends use.
+    static void convertElements(void* dst, int count, const void* src, int dstStride, ElementFormat dstFormat,
+                                int srcStride, ElementFormat srcFormat)
+    {
+        copyElements(dst, count, src, dstStride, dstFormat, srcStride, srcFormat);
+    }
     /// Copies `count` elements as value x scale + bias, component by component.
     static void copyElementsScaleBias(int count, const void* src, const float4& bias, void* dst,
                                       int dstStride, ElementFormat dstFormat, int srcStride,

@@ -100,7 +100,16 @@ std::string ImageReader::describe() const
 
 void ImageReader::readFully(io::InputStream* stream, void* bytes, int count)
 {
-    const int got = stream ? stream->read(bytes, count) : 0;
+    // Decrypting and piped streams may return less than asked before their
+    // end: read until the count is complete or nothing more comes.
+    int got = 0;
+    while (stream && got < count)
+    {
+        const int n = stream->read(static_cast<uint8_t*>(bytes) + got, count - got);
+        if (n <= 0 || n > count - got)
+            break;
+        got += n;
+    }
     if (got != count)
         throw io::IOException(lang::Format("Failed to read {0} bytes from {1}", count,
                                            stream ? stream->toString() : std::string()));

@@ -56,8 +56,8 @@ public:
     void readSurface(void* dst, int dstPitch, int width, int height, gfx::SurfaceFormat dstFormat,
                      const void* dstPalette, gfx::SurfaceFormat dstPaletteFormat);
 
-    /// Reads `count` bytes with one read call; throws io::IOException when
-    /// fewer arrive.
+    /// Reads `count` bytes, calling read until they are all there; throws
+    /// io::IOException when the stream ends first.
     static void readFully(io::InputStream* stream, void* bytes, int count);
 
 private:

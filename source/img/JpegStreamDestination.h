@@ -20,7 +20,7 @@ namespace img
 class JpegStreamDestination
 {
 public:
-    static const int BUFFER_SIZE = 0x4000;
+    static constexpr int BUFFER_SIZE = 0x4000;
 
     explicit JpegStreamDestination(io::OutputStream& stream);
 

@@ -24,14 +24,24 @@ void errorFunction(png_structp png, png_const_charp message)
 
 void warningFunction(png_structp, png_const_charp) {}
 
-// Keeps stream exceptions out of libpng's frames.
+// Keeps stream exceptions out of libpng's frames. Reads until the length is
+// complete, since streams may return less before their end.
 bool readStream(io::InputStream* stream, png_bytep data, size_t length)
 {
     if (length > static_cast<size_t>(INT_MAX))
         return false;
     try
     {
-        return stream->read(data, static_cast<int>(length)) == static_cast<int>(length);
+        const int count = static_cast<int>(length);
+        int got = 0;
+        while (got < count)
+        {
+            const int n = stream->read(data + got, count - got);
+            if (n <= 0 || n > count - got)
+                return false;
+            got += n;
+        }
+        return true;
     }
     catch (...)
     {

@@ -98,12 +98,12 @@ size_t Format::render(char* buffer, size_t capacity) const
         const int index = pattern[p] - '0';
         if (index >= argCount)
             fail("Failed to format \"{0}\", invalid argument index at {1}", pattern, p);
-        size_t spec = p + 1;
-        if (spec < close && pattern[spec] == ',')
-            ++spec;
+        size_t options = p + 1;
+        if (options < close && pattern[options] == ',')
+            ++options;
 
         argument.clear();
-        args[index].formatInto(argument, pattern.data() + spec, close - spec);
+        args[index].formatInto(argument, pattern.data() + options, close - options);
         out.put(argument.data(), argument.size());
         i = close;
     }

@@ -42,7 +42,7 @@ __attribute__((format(printf, 2, 3))) void appendPrintf(std::string& out, const 
 
 } // namespace
 
-void Formattable::formatInto(std::string& out, const char* spec, size_t specLength) const
+void Formattable::formatInto(std::string& out, const char* options, size_t optionsLength) const
 {
     if (kind == KIND_TEXT)
     {
@@ -57,9 +57,9 @@ void Formattable::formatInto(std::string& out, const char* spec, size_t specLeng
     bool fixed = false;
     bool fraction = false;
     char conversion = 0;
-    for (size_t i = 0; i < specLength && spec[i] != '}' && !conversion; ++i)
+    for (size_t i = 0; i < optionsLength && options[i] != '}' && !conversion; ++i)
     {
-        switch (spec[i])
+        switch (options[i])
         {
         case '.':
             fraction = true;
@@ -85,7 +85,7 @@ void Formattable::formatInto(std::string& out, const char* spec, size_t specLeng
         case 'i':
         case 'x':
         case 'X':
-            conversion = spec[i];
+            conversion = options[i];
             break;
         default:
             // "," (grouping) and everything else mean nothing here.

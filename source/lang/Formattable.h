@@ -30,9 +30,9 @@ public:
     double getNumber() const { return number; }
     const std::string& getText() const { return text; }
 
-    /// Appends the rendering of this argument with the options `spec` (the
+    /// Appends the rendering of this argument with `options` (the
     /// text between the index digit and the closing brace).
-    void formatInto(std::string& out, const char* spec, size_t specLength) const;
+    void formatInto(std::string& out, const char* options, size_t optionsLength) const;
 
 private:
     double number;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -122,41 +123,56 @@ TEST(ETC1Test, BothDecodersAgreeOnRandomBlocks)
     }
 }
 
-TEST(ETC1Test, ConvertAndReadPixelAgree)
+TEST(ETC1Test, ReadPixelTakesThePitchOfARowOfPixels)
 {
-    // 6x5 image: 2x2 blocks, sized by the block-rounded data size.
-    const int width = 6, height = 5;
-    const int size = SurfaceFormat::getDataSize(SurfaceFormat(SurfaceFormat::ETC1_RGB_4BPP), height, width);
-    ASSERT_EQ(32, size);
-    const int pitch = SurfaceFormat::getDataSize(SurfaceFormat(SurfaceFormat::ETC1_RGB_4BPP), 1, width);
-    std::vector<uint8_t> src(size);
-    for (int i = 0; i < 4; ++i)
+    struct Case
     {
-        const uint8_t* block = i % 2 ? DIFFERENTIAL_BLOCK : INDIVIDUAL_BLOCK;
-        std::copy(block, block + 8, src.begin() + i * 8);
-    }
-    std::vector<uint8_t> dst(width * height * 2);
-    SurfaceFormat::convert(SurfaceFormat(SurfaceFormat::R5G6B5), dst.data(), width * 2, SurfaceFormat(),
-                           nullptr, SurfaceFormat(SurfaceFormat::ETC1_RGB_4BPP), src.data(), pitch,
-                           SurfaceFormat(), nullptr, width, height);
-    for (int y = 0; y < height; ++y)
+        const char* name;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"whole blocks", 8, 12},
+        {"one block across", 4, 8},
+        // 3 bytes per row of pixels: the rows of blocks are whole blocks wide.
+        {"partial blocks", 6, 5},
+        {"partial blocks, odd width", 7, 9},
+    };
+    std::mt19937 random(11);
+    for (const Case& c : cases)
     {
-        for (int x = 0; x < width; ++x)
+        SCOPED_TRACE(c.name);
+        const SurfaceFormat etc1(SurfaceFormat::ETC1_RGB_4BPP);
+        // Random blocks, so that a texel read from the wrong block shows.
+        std::vector<uint8_t> src(SurfaceFormat::getDataSize(etc1, c.height, c.width));
+        for (uint8_t& b : src)
+            b = static_cast<uint8_t>(random());
+        // convert takes the pitch of a row of blocks, readPixel that of a row of pixels.
+        const int blockPitch = SurfaceFormat::getDataSize(etc1, 1, c.width);
+        const int pixelPitch = c.width * 4 / 8;
+        std::vector<uint8_t> dst(c.width * c.height * 4);
+        SurfaceFormat::convert(SurfaceFormat(SurfaceFormat::A8B8G8R8), dst.data(), c.width * 4,
+                               SurfaceFormat(), nullptr, etc1, src.data(), blockPitch, SurfaceFormat(),
+                               nullptr, c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
         {
-            SCOPED_TRACE(testing::Message() << x << "," << y);
-            const float4 p =
-                SurfaceFormat::readPixel(src.data(), SurfaceFormat(),
-                                         SurfaceFormat(SurfaceFormat::ETC1_RGB_4BPP), x, y, pitch, nullptr);
-            const int r = static_cast<int>(p.x * 255.f + 0.5f);
-            const int g = static_cast<int>(p.y * 255.f + 0.5f);
-            const int b = static_cast<int>(p.z * 255.f + 0.5f);
-            EXPECT_EQ(1.0f, p.w);
-            const int packed = dst[(y * width + x) * 2] | (dst[(y * width + x) * 2 + 1] << 8);
-            EXPECT_EQ(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3), packed);
+            for (int x = 0; x < c.width; ++x)
+            {
+                SCOPED_TRACE(testing::Message() << x << "," << y);
+                const float4 p =
+                    SurfaceFormat::readPixel(src.data(), SurfaceFormat(), etc1, x, y, pixelPitch, nullptr);
+                const uint8_t* q = &dst[(y * c.width + x) * 4];
+                EXPECT_EQ(q[0] / 255.f, p.x);
+                EXPECT_EQ(q[1] / 255.f, p.y);
+                EXPECT_EQ(q[2] / 255.f, p.z);
+                EXPECT_EQ(1.0f, p.w);
+            }
         }
     }
-    // Texel (4, 4) is texel (0, 0) of the bottom-right, differential block.
+
+    // Texel (4, 4) of an 8 x 8 image is texel (0, 0) of the bottom-right block.
+    uint8_t image[32] = {};
+    std::copy(DIFFERENTIAL_BLOCK, DIFFERENTIAL_BLOCK + 8, image + 24);
     const float4 corner = SurfaceFormat::readPixel(
-        src.data(), SurfaceFormat(), SurfaceFormat(SurfaceFormat::ETC1_RGB_4BPP), 4, 4, pitch, nullptr);
+        image, SurfaceFormat(), SurfaceFormat(SurfaceFormat::ETC1_RGB_4BPP), 4, 4, 4, nullptr);
     EXPECT_FLOAT_EQ(103 / 255.f, corner.x);
 }

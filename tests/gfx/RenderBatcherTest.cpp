@@ -192,28 +192,52 @@ TEST_F(RenderBatcherTest, WhatEndsABatch)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        lang::Ptr<FakeContext> ctx = new FakeContext();
-        lang::Ptr<gfx::Shader> first = ctx->createShader("first", 0);
-        lang::Ptr<gfx::Shader> second = ctx->createShader("second", 0);
-        lang::Ptr<gfx::Image> img = ctx->createImage(8, 8, 0, gfx::SurfaceFormat::A8R8G8B8, 0);
-        lang::Ptr<gfx::Image> img2 = ctx->createImage(8, 8, 0, gfx::SurfaceFormat::A8R8G8B8, 0);
-        RenderBatcher& b = *ctx->getBatcher();
-        Quad q(1);
-        b.add(SPRITES, first.get(), q.corners, q.coords, nullptr, img.get());
-        c.change(ctx->getRenderState());
-        gfx::Image* nextImage = c.nullImage ? nullptr : (c.otherImage ? img2.get() : img.get());
-        b.add(c.kind, c.otherShader ? second.get() : first.get(), q.corners, c.coords ? q.coords : nullptr,
-              c.colours ? q.colours : nullptr, nextImage);
-        // A drawing that does not fit draws the batch before joining.
-        ASSERT_EQ(c.flushes ? 1u : 0u, ctx->draws.size());
-        if (c.flushes)
+        // The owner's disabling defers flushes, never lets a drawing join a
+        // batch it does not fit.
+        for (const bool disabled : {false, true})
         {
-            EXPECT_EQ(6u, ctx->draws[0].positions.size());
+            SCOPED_TRACE(testing::Message() << c.name << (disabled ? ", disabled" : ""));
+            lang::Ptr<FakeContext> ctx = new FakeContext();
+            lang::Ptr<gfx::Shader> first = ctx->createShader("first", 0);
+            lang::Ptr<gfx::Shader> second = ctx->createShader("second", 0);
+            lang::Ptr<gfx::Image> img = ctx->createImage(8, 8, 0, gfx::SurfaceFormat::A8R8G8B8, 0);
+            lang::Ptr<gfx::Image> img2 = ctx->createImage(8, 8, 0, gfx::SurfaceFormat::A8R8G8B8, 0);
+            RenderBatcher& b = *ctx->getBatcher();
+            b.setEnabled(!disabled);
+            Quad q(1), r(2);
+            b.add(SPRITES, first.get(), q.corners, q.coords, nullptr, img.get());
+            c.change(ctx->getRenderState());
+            gfx::Image* nextImage = c.nullImage ? nullptr : (c.otherImage ? img2.get() : img.get());
+            gfx::Shader* nextShader = c.otherShader ? second.get() : first.get();
+            EXPECT_EQ(c.flushes, b.needsFlush(ctx->getRenderState(), c.kind, nextShader, nextImage, c.colours,
+                                              c.coords));
+            EXPECT_EQ(!c.flushes,
+                      b.canAppend(ctx->getRenderState(), c.kind, nextShader, nextImage, c.colours, c.coords));
+            b.add(c.kind, nextShader, r.corners, c.coords ? r.coords : nullptr,
+                  c.colours ? r.colours : nullptr, nextImage);
+            // A drawing that does not fit draws the batch before joining.
+            ASSERT_EQ(c.flushes ? 1u : 0u, ctx->draws.size());
+            if (c.flushes)
+            {
+                ASSERT_EQ(6u, ctx->draws[0].positions.size());
+                EXPECT_EQ(1.0f, ctx->draws[0].positions[0].x);
+                EXPECT_EQ(img->getTexture(), ctx->draws[0].textures.at("BASEMAP"));
+                EXPECT_EQ(first.get(), ctx->draws[0].shader);
+            }
+            b.flush();
+            EXPECT_EQ((c.flushes ? 1u : 0u) + (disabled ? 0u : 1u), ctx->draws.size());
+            b.setEnabled(true);
+            b.flush();
+            ASSERT_EQ(c.flushes ? 2u : 1u, ctx->draws.size());
+            const FakeDraw& last = ctx->draws.back();
+            ASSERT_EQ(c.flushes ? 6u : 12u, last.positions.size());
+            EXPECT_EQ(r.corners[3].x, last.positions.back().x);
+            EXPECT_EQ(nextShader, last.shader);
+            if (nextImage)
+            {
+                EXPECT_EQ(nextImage->getTexture(), last.textures.at("BASEMAP"));
+            }
         }
-        b.flush();
-        ASSERT_EQ(c.flushes ? 2u : 1u, ctx->draws.size());
-        EXPECT_EQ(c.flushes ? 6u : 12u, ctx->draws.back().positions.size());
     }
 }
 
@@ -458,6 +482,33 @@ TEST_F(RenderBatcherTest, ClearDropsTheBatchWithoutDrawing)
     batcher().flush();
     EXPECT_TRUE(context->draws.empty());
     EXPECT_EQ(0, context->statistics.get(gfx::RenderStatistics::SPRITE_BATCHES));
+}
+
+TEST_F(RenderBatcherTest, ClearAndFailedFlushesKeepTheOwnersSetting)
+{
+    batcher().setEnabled(false);
+    sprite(0);
+    batcher().clear();
+    EXPECT_FALSE(batcher().isEnabled());
+    sprite(1);
+    batcher().flush();
+    EXPECT_TRUE(context->draws.empty());
+
+    // The batch that a drawing of another image ends fails to draw.
+    context->log.failOn("primitive.render");
+    EXPECT_THROW(sprite(2, otherImage.get()), gfx::GraphicsException);
+    context->log.clearFailures();
+    EXPECT_FALSE(batcher().isEnabled());
+    EXPECT_EQ(0, batcher().getVertexCount());
+
+    const size_t drawn = context->draws.size();
+    sprite(3);
+    batcher().flush();
+    EXPECT_EQ(drawn, context->draws.size());
+    batcher().setEnabled(true);
+    batcher().flush();
+    ASSERT_EQ(drawn + 1, context->draws.size());
+    EXPECT_EQ(3.0f, context->draws.back().positions[0].x);
 }
 
 TEST_F(RenderBatcherTest, DisabledBatcherDoesNotFlush)

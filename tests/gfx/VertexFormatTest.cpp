@@ -346,6 +346,72 @@ TEST(VertexFormatTest, CopyElementsConvertsBetweenFormats)
     EXPECT_EQ(0xcd, dst[15]);
 }
 
+// Every pair of different formats converts run by run exactly as element by
+// element through readElement and writeElement, under both names.
+TEST(VertexFormatTest, RunsConvertAsSingleElements)
+{
+    // Values that truncate, wrap and fall outside every integer range.
+    const float values[] = {0.f,
+                            1.9f,
+                            -1.9f,
+                            255.f,
+                            255.9f,
+                            256.f,
+                            300.f,
+                            -129.f,
+                            32767.5f,
+                            -1e10f,
+                            3e9f,
+                            -2.2e9f,
+                            65504.f,
+                            1e-8f,
+                            -0.f,
+                            128.f,
+                            127.f,
+                            -128.5f,
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN(),
+                            17.25f,
+                            4096.f,
+                            99.f};
+    const int count = 5;
+    const int srcStride = 20; // room for the largest element and a gap
+    const int dstStride = 18;
+    for (int from = VertexFormat::S_32; from < VertexFormat::ELEMENTFORMAT_COUNT; ++from)
+    {
+        for (int to = VertexFormat::S_32; to < VertexFormat::ELEMENTFORMAT_COUNT; ++to)
+        {
+            if (from == to)
+                continue;
+            const VertexFormat::ElementFormat src = static_cast<VertexFormat::ElementFormat>(from);
+            const VertexFormat::ElementFormat dst = static_cast<VertexFormat::ElementFormat>(to);
+            SCOPED_TRACE(testing::Message() << VertexFormat::getElementFormatName(src) << " to "
+                                            << VertexFormat::getElementFormatName(dst));
+            Bytes in(count * srcStride);
+            for (size_t i = 0; i < in.size(); ++i)
+                in[i] = static_cast<uint8_t>(i * 37 + 11);
+            if (from == VertexFormat::S_32 || from == VertexFormat::V2_32 || from == VertexFormat::V3_32 ||
+                from == VertexFormat::V4_32)
+            {
+                for (int e = 0, v = 0; e < count; ++e)
+                    for (int c = 0; c < VertexFormat::getComponentCount(src); ++c, ++v)
+                        std::memcpy(&in[e * srcStride + c * 4], &values[v % (sizeof(values) / 4)], 4);
+            }
+            Bytes expected(count * dstStride, 0xcd);
+            for (int e = 0; e < count; ++e)
+                VertexFormat::writeElement(dst, VertexFormat::readElement(src, &in[e * srcStride]),
+                                           &expected[e * dstStride]);
+            Bytes copied(expected.size(), 0xcd);
+            VertexFormat::copyElements(copied.data(), count, in.data(), dstStride, dst, srcStride, src);
+            EXPECT_EQ(expected, copied);
+            Bytes converted(expected.size(), 0xcd);
+            VertexFormat::convertElements(converted.data(), count, in.data(), dstStride, dst, srcStride, src);
+            EXPECT_EQ(expected, converted);
+        }
+    }
+}
+
 TEST(VertexFormatTest, CopyElementsScaleBias)
 {
     const Bytes src = {0x01, 0x02, 0xff, 0x10, 0x00, 0x00, 0x00, 0x00};

@@ -4,16 +4,16 @@
 
 using namespace imgtest;
 using gfx::SurfaceFormat;
-using test::BmpSpec;
+using test::BmpFixture;
 
 namespace
 {
 
 // A 2 x 2 24-bit image: stored bottom row first, each row 6 bytes of pixels
 // (B, G, R) and 2 of padding.
-BmpSpec twoByTwo()
+BmpFixture twoByTwo()
 {
-    BmpSpec s;
+    BmpFixture s;
     s.width = 2;
     s.height = 2;
     s.bitsPerPixel = 24;
@@ -59,7 +59,7 @@ TEST(ImageReaderBMP, ConvertsRowsIntoTheAskedFormatAndPitch)
 
 TEST(ImageReaderBMP, FourBitRowsAreWholeWordsWithTheHighNibbleFirst)
 {
-    BmpSpec s;
+    BmpFixture s;
     s.width = 9;
     s.height = 1;
     s.bitsPerPixel = 4;
@@ -80,7 +80,7 @@ TEST(ImageReaderBMP, FourBitRowsAreWholeWordsWithTheHighNibbleFirst)
 
 TEST(ImageReaderBMP, PaletteIsReadAsRedGreenBlueAndTheIndicesCopiedUnchanged)
 {
-    BmpSpec s;
+    BmpFixture s;
     s.width = 3;
     s.height = 1;
     s.bitsPerPixel = 8;
@@ -96,7 +96,7 @@ TEST(ImageReaderBMP, PaletteIsReadAsRedGreenBlueAndTheIndicesCopiedUnchanged)
 
 TEST(ImageReaderBMP, EightBitsWithNoColourCountReadAll256Entries)
 {
-    BmpSpec s;
+    BmpFixture s;
     s.width = 4;
     s.height = 1;
     s.bitsPerPixel = 8;
@@ -108,7 +108,7 @@ TEST(ImageReaderBMP, EightBitsWithNoColourCountReadAll256Entries)
 
 TEST(ImageReaderBMP, CoreHeaderHasThreeBytePaletteEntries)
 {
-    BmpSpec s;
+    BmpFixture s;
     s.headerSize = 12;
     s.width = 2;
     s.height = 1;
@@ -139,7 +139,7 @@ TEST(ImageReaderBMP, PixelFormatFollowsBitsPerPixel)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        BmpSpec s;
+        BmpFixture s;
         s.headerSize = c.headerSize;
         s.width = 3;
         s.height = 2;
@@ -156,7 +156,7 @@ TEST(ImageReaderBMP, PixelFormatFollowsBitsPerPixel)
 
 TEST(ImageReaderBMP, SkipsBytesUpToThePixelDataOffset)
 {
-    BmpSpec s = twoByTwo();
+    BmpFixture s = twoByTwo();
     s.gap = 37;
     EXPECT_EQ((Bytes{7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}),
               readImage(test::makeBmp(s), io::BMP, SurfaceFormat::R8G8B8));
@@ -170,9 +170,9 @@ TEST(ImageReaderBMP, MalformedFilesThrowTheirMessage)
         Bytes file;
         std::string message;
     };
-    auto edit = [](void (*change)(BmpSpec&))
+    auto edit = [](void (*change)(BmpFixture&))
     {
-        BmpSpec s = twoByTwo();
+        BmpFixture s = twoByTwo();
         change(s);
         return test::makeBmp(s);
     };
@@ -181,15 +181,15 @@ TEST(ImageReaderBMP, MalformedFilesThrowTheirMessage)
     badId[1] = 'A';
     const Case cases[] = {
         {"id", badId, header + "id invalid"},
-        {"header size 56", edit([](BmpSpec& s) { s.headerSize = 56; }), header + "header wrong size"},
-        {"header size 8", edit([](BmpSpec& s) { s.headerSize = 8; }), header + "header wrong size"},
-        {"header size 108", edit([](BmpSpec& s) { s.headerSize = 108; }), header + "header wrong size"},
-        {"compression 3", edit([](BmpSpec& s) { s.compression = 3; }), header + "invalid compression (3)"},
-        {"planes 2", edit([](BmpSpec& s) { s.planes = 2; }), header + "invalid planes (2)"},
-        {"1 bit", edit([](BmpSpec& s) { s.bitsPerPixel = 1; }), header + "invalid bits per pixel (1)"},
+        {"header size 56", edit([](BmpFixture& s) { s.headerSize = 56; }), header + "header wrong size"},
+        {"header size 8", edit([](BmpFixture& s) { s.headerSize = 8; }), header + "header wrong size"},
+        {"header size 108", edit([](BmpFixture& s) { s.headerSize = 108; }), header + "header wrong size"},
+        {"compression 3", edit([](BmpFixture& s) { s.compression = 3; }), header + "invalid compression (3)"},
+        {"planes 2", edit([](BmpFixture& s) { s.planes = 2; }), header + "invalid planes (2)"},
+        {"1 bit", edit([](BmpFixture& s) { s.bitsPerPixel = 1; }), header + "invalid bits per pixel (1)"},
         {"core header, 4 bits",
          edit(
-             [](BmpSpec& s)
+             [](BmpFixture& s)
              {
                  s.headerSize = 12;
                  s.bitsPerPixel = 4;
@@ -197,16 +197,16 @@ TEST(ImageReaderBMP, MalformedFilesThrowTheirMessage)
          header + "invalid bits per pixel (4)"},
         {"300 colours",
          edit(
-             [](BmpSpec& s)
+             [](BmpFixture& s)
              {
                  s.bitsPerPixel = 8;
                  s.coloursUsed = 300;
              }),
          header + "invalid no of used colors (300)"},
-        {"top-down rows", edit([](BmpSpec& s) { s.height = -2; }), header + "invalid size (2 x -2)"},
-        {"negative width", edit([](BmpSpec& s) { s.width = -2; }), header + "invalid size (-2 x 2)"},
-        {"zero width", edit([](BmpSpec& s) { s.width = 0; }), header + "invalid size (0 x 2)"},
-        {"too wide", edit([](BmpSpec& s) { s.width = 20000; }), header + "invalid size (20000 x 2)"},
+        {"top-down rows", edit([](BmpFixture& s) { s.height = -2; }), header + "invalid size (2 x -2)"},
+        {"negative width", edit([](BmpFixture& s) { s.width = -2; }), header + "invalid size (-2 x 2)"},
+        {"zero width", edit([](BmpFixture& s) { s.width = 0; }), header + "invalid size (0 x 2)"},
+        {"too wide", edit([](BmpFixture& s) { s.width = 20000; }), header + "invalid size (20000 x 2)"},
         {"file header cut", Bytes{'B', 'M', 0, 0}, "Failed to read 14 bytes from " + STREAM},
         {"information header cut",
          []
@@ -219,7 +219,7 @@ TEST(ImageReaderBMP, MalformedFilesThrowTheirMessage)
         {"palette cut",
          []
          {
-             BmpSpec s = twoByTwo();
+             BmpFixture s = twoByTwo();
              s.bitsPerPixel = 8;
              Bytes file = test::makeBmp(s);
              file.resize(14 + 40 + 10);

@@ -8,14 +8,14 @@
 
 using namespace imgtest;
 using gfx::SurfaceFormat;
-using test::JpegSpec;
+using test::JpegFixture;
 
 namespace
 {
 
-JpegSpec quadrantImage(int width, int height, bool progressive = false)
+JpegFixture quadrantImage(int width, int height, bool progressive = false)
 {
-    JpegSpec s;
+    JpegFixture s;
     s.width = width;
     s.height = height;
     s.progressive = progressive;
@@ -64,7 +64,7 @@ TEST(ImageReaderJPEG, ConvertsIntoTheAskedFormat)
 
 TEST(ImageReaderJPEG, OneComponentIsRefused)
 {
-    JpegSpec s;
+    JpegFixture s;
     s.components = 1;
     s.pixels = Bytes(64, 90);
     expectThrows([&] { openImage(test::makeJpeg(s), io::JPG); }, Thrown::IO,

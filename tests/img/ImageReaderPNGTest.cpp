@@ -4,14 +4,14 @@
 
 using namespace imgtest;
 using gfx::SurfaceFormat;
-using test::PngSpec;
+using test::PngFixture;
 
 namespace
 {
 
-PngSpec rgbImage(int width, int height)
+PngFixture rgbImage(int width, int height)
 {
-    PngSpec s;
+    PngFixture s;
     s.width = width;
     s.height = height;
     s.colorType = PNG_COLOR_TYPE_RGB;
@@ -39,7 +39,7 @@ TEST(ImageReaderPNG, ColourTypeChoosesTheFormat)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        PngSpec s;
+        PngFixture s;
         s.width = 3;
         s.height = 2;
         s.colorType = c.colorType;
@@ -66,7 +66,7 @@ TEST(ImageReaderPNG, ConvertsIntoTheAskedFormatAndPitch)
 
 TEST(ImageReaderPNG, PaletteTakesAlphaFromTheTransparencyChunk)
 {
-    PngSpec s;
+    PngFixture s;
     s.width = 4;
     s.height = 1;
     s.colorType = PNG_COLOR_TYPE_PALETTE;
@@ -96,26 +96,26 @@ TEST(ImageReaderPNG, LowBitDepthsAreExpanded)
     struct Case
     {
         const char* name;
-        PngSpec spec;
+        PngFixture fixture;
         SurfaceFormat format;
         Bytes expected;
     };
-    PngSpec palette4;
+    PngFixture palette4;
     palette4.width = 3;
     palette4.colorType = PNG_COLOR_TYPE_PALETTE;
     palette4.bitDepth = 4;
     palette4.palette = {0x112233, 0x445566};
     palette4.pixels = {0x10, 0x10};
-    PngSpec palette2Alpha = palette4;
+    PngFixture palette2Alpha = palette4;
     palette2Alpha.bitDepth = 2;
     palette2Alpha.transparency = {7};
     palette2Alpha.pixels = {0x44};
-    PngSpec grey1;
+    PngFixture grey1;
     grey1.width = 4;
     grey1.colorType = PNG_COLOR_TYPE_GRAY;
     grey1.bitDepth = 1;
     grey1.pixels = {0xA0};
-    PngSpec grey16Alpha;
+    PngFixture grey16Alpha;
     grey16Alpha.width = 2;
     grey16Alpha.colorType = PNG_COLOR_TYPE_GRAY;
     grey16Alpha.bitDepth = 16;
@@ -137,7 +137,7 @@ TEST(ImageReaderPNG, LowBitDepthsAreExpanded)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        lang::Ptr<img::ImageReader> reader = openImage(test::makePng(c.spec), io::PNG);
+        lang::Ptr<img::ImageReader> reader = openImage(test::makePng(c.fixture), io::PNG);
         EXPECT_EQ(c.format, reader->getFormat());
         EXPECT_EQ(c.expected, readLevel(*reader, c.format));
     }
@@ -145,7 +145,7 @@ TEST(ImageReaderPNG, LowBitDepthsAreExpanded)
 
 TEST(ImageReaderPNG, SixteenBitChannelsKeepTheirHighByte)
 {
-    PngSpec s;
+    PngFixture s;
     s.width = 2;
     s.height = 1;
     s.colorType = PNG_COLOR_TYPE_RGB;
@@ -158,7 +158,7 @@ TEST(ImageReaderPNG, SixteenBitChannelsKeepTheirHighByte)
 
 TEST(ImageReaderPNG, InterlacedImageGivesTheSamePixels)
 {
-    PngSpec s = rgbImage(13, 11);
+    PngFixture s = rgbImage(13, 11);
     s.interlaced = true;
     EXPECT_EQ(s.pixels, readImage(test::makePng(s), io::PNG, SurfaceFormat::B8G8R8));
 }
@@ -186,7 +186,7 @@ TEST(ImageReaderPNG, BrokenFilesThrowTheirMessage)
     signature[3] = 'X';
     const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(idat + 20));
     const Bytes noData(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(idat));
-    PngSpec wide;
+    PngFixture wide;
     wide.width = 20000;
     wide.colorType = PNG_COLOR_TYPE_GRAY;
     wide.bitDepth = 1;

@@ -4,8 +4,8 @@
 
 using namespace imgtest;
 using gfx::SurfaceFormat;
-using test::Pvr3Spec;
-using test::PvrLegacySpec;
+using test::Pvr3Fixture;
+using test::PvrLegacyFixture;
 
 namespace
 {
@@ -30,7 +30,7 @@ std::vector<Bytes> readLevels(img::ImageReader& reader)
 
 TEST(ImageReaderPVR, Version3DXT1MipChain)
 {
-    Pvr3Spec s;
+    Pvr3Fixture s;
     s.pixelFormat = 7;
     s.width = 64;
     s.height = 64;
@@ -89,7 +89,7 @@ TEST(ImageReaderPVR, Version3ChannelFormats)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Pvr3Spec s;
+        Pvr3Fixture s;
         s.pixelFormat = c.pixelFormat;
         s.width = 8;
         s.height = 8;
@@ -102,7 +102,7 @@ TEST(ImageReaderPVR, Version3ChannelFormats)
 
 TEST(ImageReaderPVR, UncompressedLevelsAreConverted)
 {
-    Pvr3Spec s;
+    Pvr3Fixture s;
     s.pixelFormat = test::pvr3Channels("rgba", 8, 8, 8, 8);
     s.width = 2;
     s.height = 1;
@@ -116,7 +116,7 @@ TEST(ImageReaderPVR, UncompressedLevelsAreConverted)
 TEST(ImageReaderPVR, CompressedLevelsAreDecodedForOtherFormats)
 {
     // One DXT1 block with c0 = c1 = pure red and all indices 0.
-    Pvr3Spec s;
+    Pvr3Fixture s;
     s.pixelFormat = 7;
     s.width = 4;
     s.height = 4;
@@ -132,7 +132,7 @@ TEST(ImageReaderPVR, Version3CubeMapHandsOutEveryFaceWithItsMipChain)
 {
     // Stored mip level by mip level, each with six faces: 8 bytes per face at
     // 4 x 4 and 2 x 2 (one DXT1 block each).
-    Pvr3Spec s;
+    Pvr3Fixture s;
     s.pixelFormat = 7;
     s.width = 4;
     s.height = 4;
@@ -192,7 +192,7 @@ TEST(ImageReaderPVR, LegacyHeaders)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        PvrLegacySpec s;
+        PvrLegacyFixture s;
         s.headerSize = c.headerSize;
         s.width = 8;
         s.height = 8;
@@ -224,13 +224,13 @@ TEST(ImageReaderPVR, UnsupportedPixelFormatsThrowTheGeneralException)
         Bytes file;
         std::string format;
     };
-    Pvr3Spec id4;
+    Pvr3Fixture id4;
     id4.pixelFormat = 4;
-    Pvr3Spec rgba16;
+    Pvr3Fixture rgba16;
     rgba16.pixelFormat = test::pvr3Channels("rgba", 16, 16, 16, 16);
-    Pvr3Spec argb8;
+    Pvr3Fixture argb8;
     argb8.pixelFormat = test::pvr3Channels("argb", 8, 8, 8, 8);
-    PvrLegacySpec type5;
+    PvrLegacyFixture type5;
     type5.flags = 0x05;
     const Case cases[] = {
         {"version 3 id 4", test::makePvr3(id4), "4"},
@@ -254,34 +254,35 @@ TEST(ImageReaderPVR, MalformedFilesAreRejectedBeforeTheirDataIsRead)
         Bytes file;
         std::string message;
     };
-    auto v3 = [](void (*change)(Pvr3Spec&))
+    auto v3 = [](void (*change)(Pvr3Fixture&))
     {
-        Pvr3Spec s;
+        Pvr3Fixture s;
         s.data = test::pattern(8);
         change(s);
         return test::makePvr3(s);
     };
-    auto legacy = [](void (*change)(PvrLegacySpec&))
+    auto legacy = [](void (*change)(PvrLegacyFixture&))
     {
-        PvrLegacySpec s;
+        PvrLegacyFixture s;
         s.data = test::pattern(64);
         change(s);
         return test::makePvrLegacy(s);
     };
     const std::string levelCount = "Invalid PVR level count in " + STREAM;
     const Case cases[] = {
-        {"too wide", v3([](Pvr3Spec& s) { s.width = 20000; }), "Invalid image size 20000 x 4 in " + STREAM},
-        {"huge", v3([](Pvr3Spec& s) { s.width = s.height = 0x80000000u; }),
+        {"too wide", v3([](Pvr3Fixture& s) { s.width = 20000; }),
+         "Invalid image size 20000 x 4 in " + STREAM},
+        {"huge", v3([](Pvr3Fixture& s) { s.width = s.height = 0x80000000u; }),
          "Invalid image size 2.14748e+009 x 2.14748e+009 in " + STREAM},
-        {"zero height", v3([](Pvr3Spec& s) { s.height = 0; }), "Invalid image size 4 x 0 in " + STREAM},
-        {"volume", v3([](Pvr3Spec& s) { s.depth = 2; }), "Unsupported PVR volume texture in " + STREAM},
-        {"no mip levels", v3([](Pvr3Spec& s) { s.mips = 0; }), levelCount},
-        {"no faces", v3([](Pvr3Spec& s) { s.faces = 0; }), levelCount},
-        {"40 mip levels", v3([](Pvr3Spec& s) { s.mips = 40; }), levelCount},
-        {"many surfaces", v3([](Pvr3Spec& s) { s.surfaces = 0x40000000; }), levelCount},
+        {"zero height", v3([](Pvr3Fixture& s) { s.height = 0; }), "Invalid image size 4 x 0 in " + STREAM},
+        {"volume", v3([](Pvr3Fixture& s) { s.depth = 2; }), "Unsupported PVR volume texture in " + STREAM},
+        {"no mip levels", v3([](Pvr3Fixture& s) { s.mips = 0; }), levelCount},
+        {"no faces", v3([](Pvr3Fixture& s) { s.faces = 0; }), levelCount},
+        {"40 mip levels", v3([](Pvr3Fixture& s) { s.mips = 40; }), levelCount},
+        {"many surfaces", v3([](Pvr3Fixture& s) { s.surfaces = 0x40000000; }), levelCount},
         {"many surfaces and faces",
          v3(
-             [](Pvr3Spec& s)
+             [](Pvr3Fixture& s)
              {
                  s.surfaces = 0xFFFFFF01;
                  s.faces = 0xFFFFFFFF;
@@ -290,7 +291,7 @@ TEST(ImageReaderPVR, MalformedFilesAreRejectedBeforeTheirDataIsRead)
          levelCount},
         {"legacy surfaces",
          legacy(
-             [](PvrLegacySpec& s)
+             [](PvrLegacyFixture& s)
              {
                  s.surfaces = 0xFFFFFFFF;
                  s.mipCount = 31 - 1;
@@ -298,7 +299,7 @@ TEST(ImageReaderPVR, MalformedFilesAreRejectedBeforeTheirDataIsRead)
          levelCount},
         {"more data than the stream",
          v3(
-             [](Pvr3Spec& s)
+             [](Pvr3Fixture& s)
              {
                  s.width = s.height = 8192;
                  s.pixelFormat = test::pvr3Channels("rgba", 8, 8, 8, 8);
@@ -306,25 +307,25 @@ TEST(ImageReaderPVR, MalformedFilesAreRejectedBeforeTheirDataIsRead)
          "Failed to read 2.68435e+008 bytes from " + STREAM},
         {"more than the size limit",
          v3(
-             [](Pvr3Spec& s)
+             [](Pvr3Fixture& s)
              {
                  s.width = s.height = 16384;
                  s.surfaces = 2;
                  s.pixelFormat = test::pvr3Channels("rgba", 8, 8, 8, 8);
              }),
          "Invalid image size 16384 x 16384 in " + STREAM},
-        {"data cut", v3([](Pvr3Spec& s) { s.data.resize(5); }), "Failed to read 8 bytes from " + STREAM},
+        {"data cut", v3([](Pvr3Fixture& s) { s.data.resize(5); }), "Failed to read 8 bytes from " + STREAM},
         {"version 3 header cut", Bytes{0x50, 0x56, 0x52, 0x03, 0, 0},
          "Failed to read 48 bytes from " + STREAM},
-        {"legacy header size 60", legacy([](PvrLegacySpec& s) { s.headerSize = 60; }),
+        {"legacy header size 60", legacy([](PvrLegacyFixture& s) { s.headerSize = 60; }),
          "PVR " + STREAM + " header corrupted, header wrong size"},
-        {"PNG signature", test::makePng(test::PngSpec{1, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0}, {}, {}}),
+        {"PNG signature", test::makePng(test::PngFixture{1, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0}, {}, {}}),
          "PVR " + STREAM + " header corrupted, header wrong size"},
         {"legacy header cut", Bytes{52, 0, 0, 0, 1, 2}, "Failed to read 48 bytes from " + STREAM},
-        {"legacy mip count", legacy([](PvrLegacySpec& s) { s.mipCount = 0xFFFFFFFF; }), levelCount},
-        {"legacy too high", legacy([](PvrLegacySpec& s) { s.height = 70000; }),
+        {"legacy mip count", legacy([](PvrLegacyFixture& s) { s.mipCount = 0xFFFFFFFF; }), levelCount},
+        {"legacy too high", legacy([](PvrLegacyFixture& s) { s.height = 70000; }),
          "Invalid image size 4 x 70000 in " + STREAM},
-        {"legacy data cut", legacy([](PvrLegacySpec& s) { s.data.resize(63); }),
+        {"legacy data cut", legacy([](PvrLegacyFixture& s) { s.data.resize(63); }),
          "Failed to read 64 bytes from " + STREAM},
         {"empty", Bytes{}, "Failed to read 4 bytes from " + STREAM},
     };
@@ -337,7 +338,7 @@ TEST(ImageReaderPVR, MalformedFilesAreRejectedBeforeTheirDataIsRead)
 
 TEST(ImageReaderPVR, PVRTCLevelOfNoPowerOfTwoSizeFailsCleanly)
 {
-    Pvr3Spec s;
+    Pvr3Fixture s;
     s.pixelFormat = 2;
     s.width = 12;
     s.height = 8;

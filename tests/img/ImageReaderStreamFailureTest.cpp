@@ -14,7 +14,7 @@ namespace
 Bytes noisyJpeg()
 {
     std::mt19937 random(7);
-    test::JpegSpec s;
+    test::JpegFixture s;
     s.width = 128;
     s.height = 128;
     s.pixels.resize(128 * 128 * 3);
@@ -26,7 +26,7 @@ Bytes noisyJpeg()
 Bytes noisyPng()
 {
     std::mt19937 random(7);
-    test::PngSpec s;
+    test::PngFixture s;
     s.width = 64;
     s.height = 64;
     s.pixels.resize(64 * 64 * 3);
@@ -74,7 +74,7 @@ TEST(ImageReader, StreamsOfUnknownLengthAreReadToTheirEnd)
         Bytes file;
         int fileFormat;
     };
-    test::Pvr3Spec pvr;
+    test::Pvr3Fixture pvr;
     pvr.width = 8;
     pvr.height = 8;
     pvr.mips = 4;
@@ -96,4 +96,67 @@ TEST(ImageReader, StreamsOfUnknownLengthAreReadToTheirEnd)
     lang::Ptr<io::InputStream> stream(new ThrowingStream(cut, cut.size() + 4096));
     expectThrows([&] { readAll(stream.get(), io::PVR); }, Thrown::IO,
                  "Failed to read 8 bytes from ThrowingStream");
+}
+
+TEST(ImageReader, ShortReadsAreReadToTheCount)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes file;
+        int fileFormat;
+    };
+    test::BmpFixture bmp;
+    bmp.width = 3;
+    bmp.height = 2;
+    bmp.bitsPerPixel = 8;
+    bmp.coloursUsed = 2;
+    bmp.palette = {0x102030, 0x405060};
+    bmp.gap = 5;
+    bmp.pixels = {0, 1, 0, 0, 1, 0, 1, 0};
+    test::TgaFixture tga;
+    tga.imageType = 10;
+    tga.width = 4;
+    tga.height = 2;
+    tga.id = {'i', 'd'};
+    tga.pixels = {0x81, 1, 2, 3, 0x01, 4, 5, 6, 7, 8, 9, 0x83, 9, 9, 9};
+    test::TgaFixture mapped;
+    mapped.colourMapType = 1;
+    mapped.imageType = 1;
+    mapped.mapLength = 3;
+    mapped.mapEntryBits = 24;
+    mapped.depth = 8;
+    mapped.width = 3;
+    mapped.colourMap = test::pattern(9, 40);
+    mapped.pixels = {2, 0, 1};
+    test::Pvr3Fixture pvr;
+    pvr.width = 8;
+    pvr.height = 8;
+    pvr.mips = 4;
+    pvr.metadataSize = 11;
+    pvr.data = test::pattern(32 + 8 + 8 + 8);
+    test::PvrLegacyFixture legacy;
+    legacy.data = test::pattern(64);
+    const Case cases[] = {
+        {"BMP", test::makeBmp(bmp), io::BMP},
+        {"TGA run-length", test::makeTga(tga), io::TGA},
+        {"TGA colour map", test::makeTga(mapped), io::TGA},
+        {"JPEG", noisyJpeg(), io::JPG},
+        {"PNG", noisyPng(), io::PNG},
+        {"PVR", test::makePvr3(pvr), io::PVR},
+        {"legacy PVR", test::makePvrLegacy(legacy), io::PVR},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Bytes whole = readLevels(streamOf(c.file).get(), c.fileFormat);
+        lang::Ptr<io::InputStream> trickle(new ShortReadStream(c.file));
+        EXPECT_EQ(whole, readLevels(trickle.get(), c.fileFormat));
+    }
+    // The end of the stream still ends a read short.
+    Bytes cut = test::makePvr3(pvr);
+    cut.resize(cut.size() - 1);
+    lang::Ptr<io::InputStream> trickle(new ShortReadStream(cut));
+    expectThrows([&] { readAll(trickle.get(), io::PVR); }, Thrown::IO,
+                 "Failed to read 8 bytes from ShortReadStream");
 }

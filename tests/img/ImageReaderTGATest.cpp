@@ -4,15 +4,15 @@
 
 using namespace imgtest;
 using gfx::SurfaceFormat;
-using test::TgaSpec;
+using test::TgaFixture;
 
 namespace
 {
 
 // 2 x 2 true colour, rows as stored: (1, 2, 3) (4, 5, 6), then (7, 8, 9) (10, 11, 12).
-TgaSpec twoByTwo()
+TgaFixture twoByTwo()
 {
-    TgaSpec s;
+    TgaFixture s;
     s.width = 2;
     s.height = 2;
     s.depth = 24;
@@ -37,7 +37,7 @@ TEST(ImageReaderTGA, RowsAreFlippedUnlessStoredTopDown)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TgaSpec s = twoByTwo();
+        TgaFixture s = twoByTwo();
         s.descriptor = c.descriptor;
         lang::Ptr<img::ImageReader> reader = openImage(test::makeTga(s), io::TGA);
         EXPECT_EQ(SurfaceFormat::R8G8B8, reader->getFormat());
@@ -66,7 +66,7 @@ TEST(ImageReaderTGA, PixelFormatFollowsDepthAndImageType)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TgaSpec s;
+        TgaFixture s;
         s.imageType = c.imageType;
         s.depth = c.depth;
         s.pixels = c.imageType > 8 ? Bytes(1 + c.depth / 8, 0) : Bytes(static_cast<size_t>(c.depth / 8), 0);
@@ -77,7 +77,7 @@ TEST(ImageReaderTGA, PixelFormatFollowsDepthAndImageType)
 
 TEST(ImageReaderTGA, GreyImagesKeepTheirLevels)
 {
-    TgaSpec s;
+    TgaFixture s;
     s.imageType = 3;
     s.depth = 8;
     s.width = 3;
@@ -114,7 +114,7 @@ TEST(ImageReaderTGA, ColourMapBecomesThePalette)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TgaSpec s;
+        TgaFixture s;
         s.colourMapType = 1;
         s.imageType = 1;
         s.mapLength = 2;
@@ -138,7 +138,7 @@ TEST(ImageReaderTGA, ColourMapBecomesThePalette)
 
 TEST(ImageReaderTGA, IdFieldIsSkipped)
 {
-    TgaSpec s = twoByTwo();
+    TgaFixture s = twoByTwo();
     s.id = test::pattern(5, 0xA0);
     EXPECT_EQ((Bytes{7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6}),
               readImage(test::makeTga(s), io::TGA, SurfaceFormat::R8G8B8));
@@ -162,7 +162,7 @@ TEST(ImageReaderTGA, RunLengthPacketsEndAtTheRowEnd)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TgaSpec s;
+        TgaFixture s;
         s.imageType = 11;
         s.depth = 8;
         s.width = 3;
@@ -175,7 +175,7 @@ TEST(ImageReaderTGA, RunLengthPacketsEndAtTheRowEnd)
 
 TEST(ImageReaderTGA, RunLengthTrueColourPixels)
 {
-    TgaSpec s;
+    TgaFixture s;
     s.imageType = 10;
     s.depth = 32;
     s.width = 2;
@@ -189,35 +189,35 @@ TEST(ImageReaderTGA, MalformedFilesThrowTheirMessage)
     struct Case
     {
         const char* name;
-        void (*change)(TgaSpec&);
+        void (*change)(TgaFixture&);
         std::string message;
     };
     const std::string bits = "Invalid bits per pixel in " + STREAM;
     const Case cases[] = {
-        {"colour-map type 2", [](TgaSpec& s) { s.colourMapType = 2; }, bits},
-        {"12 bits", [](TgaSpec& s) { s.depth = 12; }, bits},
-        {"interleaved", [](TgaSpec& s) { s.descriptor = 0x40; }, bits},
-        {"0 bits", [](TgaSpec& s) { s.depth = 0; }, bits},
-        {"40 bits", [](TgaSpec& s) { s.depth = 40; }, bits},
+        {"colour-map type 2", [](TgaFixture& s) { s.colourMapType = 2; }, bits},
+        {"12 bits", [](TgaFixture& s) { s.depth = 12; }, bits},
+        {"interleaved", [](TgaFixture& s) { s.descriptor = 0x40; }, bits},
+        {"0 bits", [](TgaFixture& s) { s.depth = 0; }, bits},
+        {"40 bits", [](TgaFixture& s) { s.depth = 40; }, bits},
         {"run-length, 0 bits",
-         [](TgaSpec& s)
+         [](TgaFixture& s)
          {
              s.imageType = 10;
              s.depth = 0;
          },
          "RLE Targa (" + STREAM + ") not supported with 4-bit images"},
-        {"map of 300", [](TgaSpec& s) { s.mapLength = 300; }, "Invalid color map length in " + STREAM},
+        {"map of 300", [](TgaFixture& s) { s.mapLength = 300; }, "Invalid color map length in " + STREAM},
         {"map from index 1",
-         [](TgaSpec& s)
+         [](TgaFixture& s)
          {
              s.mapFirst = 1;
              s.mapLength = 1;
          },
          "Invalid color map length in " + STREAM},
-        {"map type 1, no entries", [](TgaSpec& s) { s.colourMapType = 1; },
+        {"map type 1, no entries", [](TgaFixture& s) { s.colourMapType = 1; },
          "Invalid color map type in " + STREAM},
         {"map of 8-bit entries",
-         [](TgaSpec& s)
+         [](TgaFixture& s)
          {
              s.colourMapType = 1;
              s.mapLength = 2;
@@ -226,7 +226,7 @@ TEST(ImageReaderTGA, MalformedFilesThrowTheirMessage)
          },
          "Invalid color map entry size in " + STREAM},
         {"map cut",
-         [](TgaSpec& s)
+         [](TgaFixture& s)
          {
              s.colourMapType = 1;
              s.mapLength = 256;
@@ -234,18 +234,18 @@ TEST(ImageReaderTGA, MalformedFilesThrowTheirMessage)
              s.pixels.clear();
          },
          "Failed to read 768 bytes from " + STREAM},
-        {"zero width", [](TgaSpec& s) { s.width = 0; }, "Invalid image size 0 x 2 in " + STREAM},
-        {"too high", [](TgaSpec& s) { s.height = 20000; }, "Invalid image size 2 x 20000 in " + STREAM},
-        {"rows cut", [](TgaSpec& s) { s.pixels.resize(8); }, "Failed to read 6 bytes from " + STREAM},
+        {"zero width", [](TgaFixture& s) { s.width = 0; }, "Invalid image size 0 x 2 in " + STREAM},
+        {"too high", [](TgaFixture& s) { s.height = 20000; }, "Invalid image size 2 x 20000 in " + STREAM},
+        {"rows cut", [](TgaFixture& s) { s.pixels.resize(8); }, "Failed to read 6 bytes from " + STREAM},
         {"packets cut",
-         [](TgaSpec& s)
+         [](TgaFixture& s)
          {
              s.imageType = 10;
              s.pixels = {0x01, 1, 2, 3};
          },
          "Failed to read 6 bytes from " + STREAM},
         {"no packet",
-         [](TgaSpec& s)
+         [](TgaFixture& s)
          {
              s.imageType = 10;
              s.pixels.clear();
@@ -255,7 +255,7 @@ TEST(ImageReaderTGA, MalformedFilesThrowTheirMessage)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TgaSpec s = twoByTwo();
+        TgaFixture s = twoByTwo();
         c.change(s);
         expectThrows([&] { readAll(test::makeTga(s), io::TGA); }, Thrown::IO, c.message);
     }

@@ -113,6 +113,56 @@ private:
     size_t position;
 };
 
+/// Serves `bytes` a few at a time, as a decrypting or piped stream may: reads
+/// and skips pass over 1 to 7 bytes, however many are asked for.
+class ShortReadStream : public io::InputStream
+{
+public:
+    explicit ShortReadStream(const Bytes& bytes) : bytes(bytes), position(0), step(0) {}
+
+    int read(void* buffer, int length) override
+    {
+        const size_t n = next(length);
+        std::memcpy(buffer, bytes.data() + position, n);
+        position += n;
+        return static_cast<int>(n);
+    }
+    int skip(int count) override
+    {
+        const size_t n = next(count);
+        position += n;
+        return static_cast<int>(n);
+    }
+    bool seek(int, int) override { return false; }
+    int available() override { return static_cast<int>(bytes.size() - position); }
+    std::string toString() const override { return "ShortReadStream"; }
+
+private:
+    size_t next(int wanted)
+    {
+        step = step % 7 + 1;
+        return std::min({static_cast<size_t>(std::max(wanted, 0)), step, bytes.size() - position});
+    }
+
+    Bytes bytes;
+    size_t position;
+    size_t step;
+};
+
+/// Every level of the image in the file's own format, one after the other.
+inline Bytes readLevels(io::InputStream* stream, int fileFormat)
+{
+    lang::Ptr<img::ImageReader> reader(new img::ImageReader(stream, fileFormat));
+    Bytes all;
+    for (int i = 0; i < reader->getSurfaceCount(); ++i)
+    {
+        const Bytes level =
+            readLevel(*reader, reader->getFormat(), reader->getPalette(), reader->getPaletteFormat());
+        all.insert(all.end(), level.begin(), level.end());
+    }
+    return all;
+}
+
 /// Opens the stream and reads every level in the file's own format.
 inline void readAll(io::InputStream* stream, int fileFormat)
 {

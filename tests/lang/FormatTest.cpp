@@ -50,7 +50,7 @@ TEST(Format, RendersPatterns)
         {"i", "{0,i}", {pi}, "3"},
         {"lower hex", "{0,x}", {255}, "ff"},
         {"upper hex", "{0X}", {255}, "FF"},
-        {"text ignores spec", "{1,0.00}", {pi, "abc"}, "abc"},
+        {"text ignores options", "{1,0.00}", {pi, "abc"}, "abc"},
         {"escaped brace", "\\{0}", {pi}, "{0}"},
         {"escaped backslash", "\\\\", {}, "\\"},
         {"escaped ordinary char", "a\\bc", {}, "abc"},

@@ -65,7 +65,7 @@ inline int bmpRowBytes(int width, int bitsPerPixel)
     return (width * bitsPerPixel + 31) / 32 * 4;
 }
 
-struct BmpSpec
+struct BmpFixture
 {
     int headerSize = 40; // 12, 40 or 64 for a readable file
     int32_t width = 1;
@@ -82,7 +82,7 @@ struct BmpSpec
     Bytes pixels;
 };
 
-inline Bytes makeBmp(const BmpSpec& s)
+inline Bytes makeBmp(const BmpFixture& s)
 {
     const int entryBytes = s.headerSize == 12 ? 3 : 4;
     const uint32_t offset = 14 + s.headerSize + static_cast<uint32_t>(s.palette.size()) * entryBytes + s.gap;
@@ -131,7 +131,7 @@ inline Bytes makeBmp(const BmpSpec& s)
 
 // ---------------------------------------------------------------- TGA
 
-struct TgaSpec
+struct TgaFixture
 {
     int colourMapType = 0;
     int imageType = 2; // 1 colour-mapped, 2 true colour, 3 grey; +8 run-length encoded
@@ -149,7 +149,7 @@ struct TgaSpec
     Bytes pixels;
 };
 
-inline Bytes makeTga(const TgaSpec& s)
+inline Bytes makeTga(const TgaFixture& s)
 {
     Bytes b;
     put8(b, static_cast<uint32_t>(s.id.size()));
@@ -185,7 +185,7 @@ inline uint64_t pvr3Channels(const char* letters, uint32_t b0, uint32_t b1 = 0, 
     return high << 32 | low;
 }
 
-struct Pvr3Spec
+struct Pvr3Fixture
 {
     uint64_t pixelFormat = 7; // DXT1
     uint32_t width = 4;
@@ -199,7 +199,7 @@ struct Pvr3Spec
     Bytes data;
 };
 
-inline Bytes makePvr3(const Pvr3Spec& s)
+inline Bytes makePvr3(const Pvr3Fixture& s)
 {
     Bytes b;
     put32(b, PVR3_VERSION);
@@ -219,7 +219,7 @@ inline Bytes makePvr3(const Pvr3Spec& s)
     return b;
 }
 
-struct PvrLegacySpec
+struct PvrLegacyFixture
 {
     uint32_t headerSize = 52;
     uint32_t width = 4;
@@ -232,7 +232,7 @@ struct PvrLegacySpec
     Bytes data;
 };
 
-inline Bytes makePvrLegacy(const PvrLegacySpec& s)
+inline Bytes makePvrLegacy(const PvrLegacyFixture& s)
 {
     Bytes b;
     put32(b, s.headerSize);
@@ -257,7 +257,7 @@ inline Bytes makePvrLegacy(const PvrLegacySpec& s)
 
 // ---------------------------------------------------------------- PNG
 
-struct PngSpec
+struct PngFixture
 {
     int width = 1;
     int height = 1;
@@ -280,7 +280,7 @@ inline void pngWrite(png_structp png, png_bytep data, size_t length)
 
 inline void pngFlush(png_structp) {}
 
-inline Bytes makePng(const PngSpec& s)
+inline Bytes makePng(const PngFixture& s)
 {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -345,7 +345,7 @@ inline size_t pngChunkOffset(const Bytes& file, const char* type)
 
 // ---------------------------------------------------------------- JPEG
 
-struct JpegSpec
+struct JpegFixture
 {
     int width = 8;
     int height = 8;
@@ -358,7 +358,7 @@ struct JpegSpec
     Bytes pixels;
 };
 
-inline Bytes makeJpeg(const JpegSpec& s)
+inline Bytes makeJpeg(const JpegFixture& s)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
