@@ -4,6 +4,7 @@
 // the malformed ones mark the refusals.
 
 #include "support/ContainerFixtures.h"
+#include "support/AudioFixtures.h"
 #include "support/ImageFixtures.h"
 
 #include <cstdio>
@@ -403,6 +404,40 @@ void writeTextGroup()
               {test::textChunk({test::ldatChunk({"en"}), test::lidsChunk({"a"}),
                                 test::chunkWithSize("JUNK", 0xFFFFFFFF, Bytes{}), test::txgpChunk({"A"})})}));
     write("textgroup", "version-2", test::container({test::textChunk(test::textSubChunks(spec), 2)}));
+void writeWav()
+    using test::WavChunk;
+    const Bytes fmt8 = test::wavFormatBody(1, 1, 8000, 8);
+    const Bytes fmt16 = test::wavFormatBody(1, 2, 22050, 16);
+    write("wav", "mono8.wav", test::makePcmWav(1, 8000, 8, test::pattern(64)));
+    write("wav", "stereo16.wav", test::makePcmWav(2, 22050, 16, test::pattern(64)));
+    write("wav", "list-between.wav",
+          test::makeWav({{"fmt ", fmt16}, {"LIST", test::pattern(26, 0x41)}, {"data", test::pattern(32)}}));
+    write("wav", "fmt18.wav", test::makeWav({{"fmt ", test::wavFormatBody(1, 2, 22050, 16, true)}, {"data", test::pattern(32)}}));
+    write("wav", "odd-chunk-padded.wav", test::makeWav({{"fmt ", fmt8}, {"LIST", test::pattern(5)}, {"data", test::pattern(16)}}));
+    WavChunk unpadded{"LIST", test::pattern(5)};
+    unpadded.pad = false;
+    write("wav", "odd-chunk-unpadded.wav", test::makeWav({{"fmt ", fmt8}, unpadded, {"data", test::pattern(16)}}));
+    WavChunk streaming{"data", test::pattern(48)};
+    streaming.declaredSize = 0xFFFFFFFF;
+    write("wav", "streaming-size.wav", test::makeWav({{"fmt ", fmt8}, streaming}));
+    WavChunk huge{"LIST", test::pattern(4)};
+    huge.declaredSize = 0x80000000;
+    write("wav", "huge-chunk.wav", test::makeWav({{"fmt ", fmt8}, huge, {"data", test::pattern(16)}}));
+    write("wav", "data-before-fmt.wav", test::makeWav({{"data", test::pattern(8)}, {"fmt ", fmt8}}));
+    write("wav", "float.wav", test::makeWav({{"fmt ", test::wavFormatBody(3, 1, 8000, 32)}, {"data", test::pattern(8)}}));
+    write("wav", "short-fmt.wav", test::makeWav({{"fmt ", test::pattern(14)}, {"data", test::pattern(8)}}));
+    write("wav", "cut.wav", cut(test::makePcmWav(1, 8000, 8, test::pattern(64)), 11));
+
+void writeMp3()
+    write("mp3", "silent-frames.mp3", test::makeSilentMp3Frames(20));
+    write("mp3", "single-frame.mp3", test::makeSilentMp3Frames(1));
+    Bytes tagged = test::makeId3Tag(32);
+    test::append(tagged, test::makeSilentMp3Frames(6));
+    write("mp3", "id3-tag.mp3", tagged);
+    write("mp3", "tone-mono-8000.mp3", test::makeMp3Tone(8000, 1, 4000));
+    const Bytes stereo = test::makeMp3Tone(44100, 2, 8000);
+    write("mp3", "tone-stereo-44100.mp3", stereo);
+    write("mp3", "tone-cut.mp3", cut(stereo, stereo.size() / 2));
 }
 
 } // namespace
@@ -425,5 +460,7 @@ int main(int argc, char** argv)
     writeCompoSprites();
     writeBitmapFont();
     writeTextGroup();
+    writeWav();
+    writeMp3();
     return 0;
 }
