@@ -406,3 +406,21 @@ TEST_F(LuaResourcesTest, OpenURLReportsAnOpenerThatCannotStart)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(LuaResourcesLifetime, FunctionsAScriptKeptFailOnceTheTableIsGone)
+{
+    lang::Ptr<test::FakeContext> context = new test::FakeContext;
+    lua::LuaState state;
+    {
+        game::LuaResources resources(&state, context.get());
+        const std::string keep = "kept = res.getLocale";
+        state.run(keep.data(), static_cast<int>(keep.size()), "test");
+    }
+    const std::string call = "kept()";
+    EXPECT_THROW(state.run(call.data(), static_cast<int>(call.size()), "test"), lua::LuaException);
+}
+
+} // namespace
