@@ -19,10 +19,12 @@
 #include "io/BundleInputStream.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileFormat.h"
+#include "io/IOException.h"
 #include "lang/Exception.h"
 #include "lang/FloatToInt.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace game
@@ -275,6 +277,9 @@ audio::AudioClip* Resources::createAudio(const std::string& file, const std::str
             size_t used = 0;
             for (;;)
             {
+                // Positions and the clip's size are ints.
+                if (used > static_cast<size_t>(INT32_MAX) - step)
+                    throw io::IOException(lang::Format("Decoded audio of {0} is over 2 GiB", file));
                 if (buffer.size() - used < step)
                     buffer.resize(std::max(buffer.size() * 2, buffer.size() + step));
                 const int n = reader->readData(buffer.data() + used, static_cast<int>(step), static_cast<int>(used));
