@@ -199,8 +199,8 @@ void luaDrawSprite(benchmark::State& state)
         lua.getGlobals().call("drawMany", calls);
         context->spriteCalls.clear();
     }
-    state.counters["per_call"] =
-        benchmark::Counter(calls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_call"] = benchmark::Counter(calls, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
 }
 BENCHMARK(luaDrawSprite);
 

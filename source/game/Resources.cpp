@@ -282,7 +282,8 @@ audio::AudioClip* Resources::createAudio(const std::string& file, const std::str
                     throw io::IOException(lang::Format("Decoded audio of {0} is over 2 GiB", file));
                 if (buffer.size() - used < step)
                     buffer.resize(std::max(buffer.size() * 2, buffer.size() + step));
-                const int n = reader->readData(buffer.data() + used, static_cast<int>(step), static_cast<int>(used));
+                const int n =
+                    reader->readData(buffer.data() + used, static_cast<int>(step), static_cast<int>(used));
                 used += static_cast<size_t>(std::max(n, 0));
                 if (n < static_cast<int>(step))
                     break;
@@ -308,8 +309,9 @@ audio::AudioClip* Resources::createAudioFromData(const std::string& name, const 
     return clip.get();
 }
 
-audio::CompositeAudioClip* Resources::createCompositeAudio(const std::string& name,
-                                                           const std::vector<lang::Ptr<audio::AudioClip>>& clips)
+audio::CompositeAudioClip*
+Resources::createCompositeAudio(const std::string& name,
+                                const std::vector<lang::Ptr<audio::AudioClip>>& clips)
 {
     lang::Ptr<audio::CompositeAudioClip> clip = new audio::CompositeAudioClip(clips);
     putClip(name, clip.get());
@@ -580,7 +582,8 @@ void Resources::drawString(const std::string& text, const std::string& textGroup
 void Resources::drawNumber(float value, int decimals, float x, float y, gfx::Alignment anchors)
 {
     if (decimals > 9)
-        throw lang::Exception(lang::Format("drawNumber supports only digits up to 9, trying to use {0}", decimals));
+        throw lang::Exception(
+            lang::Format("drawNumber supports only digits up to 9, trying to use {0}", decimals));
     std::string text;
     if (decimals >= 1)
         text = printFixed(static_cast<double>(value), decimals);
@@ -670,7 +673,8 @@ audio::AudioOutput& Resources::requireOutput(const char* message) const
 
 int Resources::playAudio(const std::string& name, float volume, bool loop, int track)
 {
-    audio::AudioOutput& output = requireOutput("Trying to play audio clip but no audio output has been created");
+    audio::AudioOutput& output =
+        requireOutput("Trying to play audio clip but no audio output has been created");
     audio::AudioClip* clip = getAudioClip(name);
     if (!clip)
         return -1;
@@ -679,7 +683,8 @@ int Resources::playAudio(const std::string& name, float volume, bool loop, int t
 
 void Resources::stopAudio(const std::string& name)
 {
-    audio::AudioOutput& output = requireOutput("Trying to stop audio clip but no audio output has been created");
+    audio::AudioOutput& output =
+        requireOutput("Trying to stop audio clip but no audio output has been created");
     if (audio::AudioClip* clip = getAudioClip(name))
         output.stop(clip);
 }
@@ -735,7 +740,8 @@ void Resources::stopAudioOutput()
 bool Resources::startAudioInput()
 {
     if (!audioInput)
-        throw lang::Exception(lang::Format("Trying to start audio input but no audio input has been created"));
+        throw lang::Exception(
+            lang::Format("Trying to start audio input but no audio input has been created"));
     return audioInput->start();
 }
 

@@ -29,14 +29,14 @@ public:
     /// Replaces the opener of every launcher; an empty one restores the
     /// spawning opener.
     static void setOpener(Opener opener);
-    /// The program the spawning opener starts, found through PATH.
+    /// The program the default opener spawns, "xdg-open" at first.
     static void setProgram(const std::string& program);
     static std::string getProgram();
-    /// The spawning opener: starts the program with `text` as its one
-    /// argument and descriptors from 3 up closed, and returns once it has
-    /// started; the child is reaped in the background, so the caller never
-    /// waits for it. False when it cannot be started.
-    static bool spawn(const std::string& text);
+    /// The spawning opener: starts `program` (found through PATH) with
+    /// `text` as its one argument and descriptors from 3 up closed, and
+    /// returns once it has started; the child is reaped in the background,
+    /// so the caller never waits for it. False when it cannot be started.
+    static bool spawn(const std::string& program, const std::string& text);
 };
 
 } // namespace pf

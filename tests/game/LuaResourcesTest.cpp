@@ -18,26 +18,66 @@ using namespace gametest;
 namespace
 {
 
-const char* const FUNCTION_NAMES[] = {
-    "setPath", "createSpriteSheet", "createCompoSpriteSet", "createBitmapFont", "createSystemFont",
-    "createTextGroupSet", "createAudioOutput", "createAudioInput", "createAudio", "createCompositeAudio",
-    "captureSprite", "releaseSpriteSheet", "releaseCompoSpriteSet", "releaseFont", "releaseTextGroupSet",
-    "loadLocale", "useLocale", "useFont", "getAvailableSystemFonts", "drawSprite", "drawCompoSprite",
-    "drawString", "setClipRect", "getClipRect", "getString", "playAudio", "stopAudio", "stopAllAudio",
-    "isAudioPlaying", "getSpriteBounds", "getSpritePivot", "getCompoSpriteBounds", "getCompoSpriteData",
-    "getStringWidth", "getFontMaxAscending", "getFontMaxDescending", "getFontLeading", "getFontTracking",
-    "getFontHeight", "getLocale", "startAudioOutput", "stopAudioOutput", "startAudioInput", "stopAudioInput",
-    "setMasterVolume", "setTrackVolume", "getTrackVolume", "openURL"};
+const char* const FUNCTION_NAMES[] = {"setPath",
+                                      "createSpriteSheet",
+                                      "createCompoSpriteSet",
+                                      "createBitmapFont",
+                                      "createSystemFont",
+                                      "createTextGroupSet",
+                                      "createAudioOutput",
+                                      "createAudioInput",
+                                      "createAudio",
+                                      "createCompositeAudio",
+                                      "captureSprite",
+                                      "releaseSpriteSheet",
+                                      "releaseCompoSpriteSet",
+                                      "releaseFont",
+                                      "releaseTextGroupSet",
+                                      "loadLocale",
+                                      "useLocale",
+                                      "useFont",
+                                      "getAvailableSystemFonts",
+                                      "drawSprite",
+                                      "drawCompoSprite",
+                                      "drawString",
+                                      "setClipRect",
+                                      "getClipRect",
+                                      "getString",
+                                      "playAudio",
+                                      "stopAudio",
+                                      "stopAllAudio",
+                                      "isAudioPlaying",
+                                      "getSpriteBounds",
+                                      "getSpritePivot",
+                                      "getCompoSpriteBounds",
+                                      "getCompoSpriteData",
+                                      "getStringWidth",
+                                      "getFontMaxAscending",
+                                      "getFontMaxDescending",
+                                      "getFontLeading",
+                                      "getFontTracking",
+                                      "getFontHeight",
+                                      "getLocale",
+                                      "startAudioOutput",
+                                      "stopAudioOutput",
+                                      "startAudioInput",
+                                      "stopAudioInput",
+                                      "setMasterVolume",
+                                      "setTrackVolume",
+                                      "getTrackVolume",
+                                      "openURL"};
 
 class LuaResourcesTest : public ResourceFolderTest
 {
 protected:
     LuaResourcesTest() : resources(&state, context.get())
     {
-        pf::Launcher::LauncherImpl::setOpener([this](const std::string& text) {
-            opened.push_back(text);
-            return true;
-        });
+        pf::Launcher::LauncherImpl::setOpener(
+            [this](const std::string& text)
+            {
+                opened.push_back(text);
+                return true;
+            });
         writeSheet("sheets/ships.dat", {{"ship", 0, 0, 10, 12, 3, 4}, {"rock", 0, 0, 6, 6, 0, 0}});
         writeCompositions("compo.dat", {{"pair", {{"ship", 0, 0}, {"rock", 20, -3}}, {}}});
     }
@@ -50,7 +90,10 @@ protected:
     game::Resources& res() { return *resources.getResources(); }
 
     /// Loads the sheet and the composition set through the table.
-    void loadSprites() { run("res.createSpriteSheet('sheets/ships.dat') res.createCompoSpriteSet('compo.dat')"); }
+    void loadSprites()
+    {
+        run("res.createSpriteSheet('sheets/ships.dat') res.createCompoSpriteSet('compo.dat')");
+    }
 
     lua::LuaState state;
     game::LuaResources resources;
@@ -119,7 +162,8 @@ TEST_F(LuaResourcesTest, DrawSpriteReadsAnchorsAndSizeByArgumentCount)
         EXPECT_EQ(c.height, context->spriteCalls[0].height);
     }
     context->spriteCalls.clear();
-    EXPECT_EQ("Invalid anchor: 30", messageOf<lang::Exception>([&] { run("res.drawSprite('ship', 1, 2, 30, 40)"); }));
+    EXPECT_EQ("Invalid anchor: 30",
+              messageOf<lang::Exception>([&] { run("res.drawSprite('ship', 1, 2, 30, 40)"); }));
     EXPECT_EQ("Invalid anchor: middle",
               messageOf<lang::Exception>([&] { run("res.drawString('', 'x', 1, 2, 'middle')"); }));
     EXPECT_TRUE(context->spriteCalls.empty());

@@ -75,7 +75,8 @@ TEST_F(ResourcesTest, EveryFailureOfAFreshManagerHasItsMessageAndChangesNothing)
         {"createAudio", [](Resources& r) { r.createAudio("a.wav", "a", true); },
          "Trying to create audio but no audio output has been created"},
         {"createAudioFromData",
-         [](Resources& r) {
+         [](Resources& r)
+         {
              const char data[4] = {};
              r.createAudioFromData("a", data, 4, monoFormat());
          },
@@ -258,7 +259,8 @@ TEST_F(ResourcesTest, AMissingFileFailsAndRegistersNothing)
 
 TEST_F(ResourcesTest, StringsComeFromTheCurrentLocaleAndMissingIdsAreAddedAsThemselves)
 {
-    writeTexts("texts/menu.dat", {{"en_EN", "fi"}, {"start", "quit"}, {{"Start", "Quit"}, {"Aloita", "Lopeta"}}});
+    writeTexts("texts/menu.dat",
+               {{"en_EN", "fi"}, {"start", "quit"}, {{"Start", "Quit"}, {"Aloita", "Lopeta"}}});
     game::TextGroupSet* set = res.createTextGroupSet("texts/menu.dat", false);
     ASSERT_EQ(set, res.getTextGroupSet("menu"));
     EXPECT_EQ("start", res.getString("other", "start"));

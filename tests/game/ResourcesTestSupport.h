@@ -46,7 +46,10 @@ protected:
         write(path, test::container({test::fontChunk("glyphs.png", leading, tracking, glyphs)}));
     }
 
-    void writeTexts(const std::string& path, const test::TextFileSpec& spec) { write(path, test::textFile(spec)); }
+    void writeTexts(const std::string& path, const test::TextFileSpec& spec)
+    {
+        write(path, test::textFile(spec));
+    }
 
     /// A mono 16-bit 8 kHz WAV of `samples` samples.
     void writeWav(const std::string& path, int samples)
@@ -64,7 +67,8 @@ protected:
         for (size_t i = from; i < context->spriteCalls.size(); ++i)
         {
             const int width = static_cast<int>(context->spriteCalls[i].width);
-            text += width >= 1 && width <= static_cast<int>(FONT_GLYPHS.size()) ? FONT_GLYPHS[width - 1] : '?';
+            text +=
+                width >= 1 && width <= static_cast<int>(FONT_GLYPHS.size()) ? FONT_GLYPHS[width - 1] : '?';
         }
         return text;
     }

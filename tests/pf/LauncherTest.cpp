@@ -24,8 +24,8 @@ namespace
 /// True once `condition` holds, polling for at most `seconds`.
 bool eventually(const std::function<bool()>& condition, double seconds)
 {
-    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                     std::chrono::duration<double>(seconds));
+    const Clock::time_point end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     while (!condition())
     {
         if (Clock::now() > end)
@@ -51,10 +51,12 @@ class RecordingOpener : public ::testing::Test
 protected:
     RecordingOpener()
     {
-        Launcher::LauncherImpl::setOpener([this](const std::string& text) {
-            received.push_back(text);
-            return result;
-        });
+        Launcher::LauncherImpl::setOpener(
+            [this](const std::string& text)
+            {
+                received.push_back(text);
+                return result;
+            });
     }
     ~RecordingOpener() override { Launcher::LauncherImpl::setOpener(nullptr); }
 
@@ -100,6 +102,11 @@ TEST(LauncherOpener, AnOpenerThatThrowsGivesFalse)
     Launcher::LauncherImpl::setOpener([](const std::string&) -> bool { throw std::runtime_error("no"); });
     EXPECT_FALSE(Launcher().open("https://example.com"));
     Launcher::LauncherImpl::setOpener(nullptr);
+}
+
+TEST(LauncherOpener, TheDefaultProgramIsTheDesktopsOpener)
+{
+    EXPECT_EQ("xdg-open", Launcher::LauncherImpl::getProgram());
 }
 
 /// The spawning opener with the probe program in place of xdg-open.
@@ -160,8 +167,7 @@ TEST_F(SpawningOpener, ReturnsWhileTheProgramRunsAndLeavesNoZombie)
     EXPECT_NE("", running);
     EXPECT_NE("Z", running);
     // Reaped: the process leaves no entry behind, not even a zombie.
-    EXPECT_TRUE(eventually([pid] { return processState(pid).empty(); }, 15))
-        << "state " << processState(pid);
+    EXPECT_TRUE(eventually([pid] { return processState(pid).empty(); }, 15)) << "state " << processState(pid);
 }
 
 TEST_F(SpawningOpener, DescriptorsBeyondTheStandardThreeAreNotInherited)

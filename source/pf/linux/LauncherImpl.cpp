@@ -16,30 +16,21 @@ namespace pf
 namespace
 {
 
-std::string& program()
-{
-    static std::string name = "xdg-open";
-    return name;
-}
-
-Launcher::LauncherImpl::Opener& opener()
-{
-    static Launcher::LauncherImpl::Opener current;
-    return current;
-}
-
 /// Waits for the child on a thread of its own: the handler may run as long
 /// as the browser it starts, and an unreaped child stays a zombie.
 void reapLater(pid_t pid)
 {
     try
     {
-        std::thread([pid] {
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        std::thread(
+            [pid]
             {
-            }
-        }).detach();
+                int status = 0;
+                while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+                {
+                }
+            })
+            .detach();
     }
     catch (const std::exception&)
     {
@@ -49,43 +40,8 @@ void reapLater(pid_t pid)
 
 } // namespace
 
-Launcher::LauncherImpl::LauncherImpl() {}
-
-Launcher::LauncherImpl::~LauncherImpl() {}
-
-bool Launcher::LauncherImpl::open(const std::string& text)
+bool Launcher::LauncherImpl::spawn(const std::string& program, const std::string& text)
 {
-    if (text.empty() || text[0] == '-' || text.find('\0') != std::string::npos)
-        return false;
-    try
-    {
-        const Opener& current = opener();
-        return current ? current(text) : spawn(text);
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
-}
-
-void Launcher::LauncherImpl::setOpener(Opener replacement)
-{
-    opener() = std::move(replacement);
-}
-
-void Launcher::LauncherImpl::setProgram(const std::string& name)
-{
-    program() = name;
-}
-
-std::string Launcher::LauncherImpl::getProgram()
-{
-    return program();
-}
-
-bool Launcher::LauncherImpl::spawn(const std::string& text)
-{
-    const std::string file = program();
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
         return false;
@@ -109,8 +65,8 @@ bool Launcher::LauncherImpl::spawn(const std::string& text)
     pid_t pid = -1;
     if (ready)
     {
-        char* argv[] = {const_cast<char*>(file.c_str()), const_cast<char*>(text.c_str()), nullptr};
-        ready = posix_spawnp(&pid, file.c_str(), &actions, &attributes, argv, environ) == 0;
+        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(text.c_str()), nullptr};
+        ready = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv, environ) == 0;
     }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
