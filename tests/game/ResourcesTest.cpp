@@ -16,12 +16,10 @@
 #include "gfx/Image.h"
 #include "io/IOException.h"
 
-#include <chrono>
-#include <cmath>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
-#include <thread>
 
 using namespace gametest;
 using game::Resources;
