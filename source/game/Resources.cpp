@@ -218,8 +218,9 @@ void Resources::captureSprite(const std::string& name)
         return;
     }
     lang::Ptr<gfx::Image> image = context->captureScreen(nullptr);
-    if (it != spriteSheets.end())
-        return; // a sheet without an image has nowhere to keep the frame
+    // A sheet without an image has nowhere to keep the frame.
+    if (!image || it != spriteSheets.end())
+        return;
     lang::Ptr<SpriteSheet> sheet = new SpriteSheet(image);
     sheet->addSprite(name, 0, 0, image->getWidth(), image->getHeight(), 0, 0);
     addSpriteSheet(name, sheet.get());
