@@ -1,0 +1,21 @@
+# cmake -DNM=<nm> -DLIBRARY=<file> -DEXPORTS=<name>[;<name>...] -P CheckExports.cmake
+# Fails unless the dynamic symbols that LIBRARY defines are exactly EXPORTS.
+execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}"
+                OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(defined)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] (.+)$")
+    list(APPEND defined "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(SORT defined)
+set(expected ${EXPORTS})
+list(SORT expected)
+if(NOT defined STREQUAL expected)
+  message(FATAL_ERROR "${LIBRARY} defines [${defined}], expected [${expected}]")
+endif()
+message(STATUS "${LIBRARY} defines only [${defined}]")
