@@ -20,7 +20,7 @@ namespace gfx
 class DIPrimitive : public Primitive
 {
 public:
-    static const int MAX_INDICES = 65535;
+    static constexpr int MAX_INDICES = 65535;
 
     explicit DIPrimitive(Context* context);
     ~DIPrimitive() override;
