@@ -263,3 +263,47 @@ TEST(EffectFile, IncludeErrors)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(EffectFile, ShippedEffectsParseWithOnePassWithoutDepthOrCulling)
+{
+    struct Case
+    {
+        const char* name;
+        bool blending;
+        GLenum source;
+        GLenum destination;
+    };
+    const Case cases[] = {
+        {"2d-sprite", false, GL_ONE, GL_ZERO},
+        {"2d-sprite-alpha", true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+        {"2d-vertexcolor", false, GL_ONE, GL_ZERO},
+        {"2d-vertexcolor-alpha", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+        {"2d-sprite-alpha-masked", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+    };
+    io::setBundlePath(TARVOLO_SHADER_DIR);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        struct RealFiles : FakeEffectHost
+        {
+            std::vector<char> readFile(const std::string& path) override { return gfx::gl2::readTextFile(path); }
+        } host;
+        lang::Ptr<GL_Shader> effect(new GL_Shader(&host, c.name, std::string(c.name) + ".fx", 0));
+        ASSERT_EQ(1u, effect->getTechniques().size());
+        ASSERT_EQ(1u, effect->getTechniques()[0]->passes.size());
+        const gfx::gl2::GL_State& state = effect->getTechniques()[0]->passes[0]->state;
+        EXPECT_FALSE(state.depthTestEnabled);
+        EXPECT_FALSE(state.depthMask);
+        EXPECT_FALSE(state.cullingEnabled);
+        EXPECT_EQ(c.blending, state.blendingEnabled);
+        EXPECT_EQ(c.source, state.blendSource);
+        EXPECT_EQ(c.destination, state.blendDestination);
+        EXPECT_EQ(0u, host.programs[0]->vertexSources[0].find("#version 120\n"));
+    }
+    io::setBundlePath(".");
+}
+
+} // namespace
