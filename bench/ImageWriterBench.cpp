@@ -42,7 +42,8 @@ void encode(benchmark::State& state, int fileFormat)
     for (auto _ : state)
     {
         io::ByteArrayOutputStream stream(WIDTH * HEIGHT * 4);
-        img::ImageWriter::write(stream, fileFormat, pixels.data(), WIDTH, HEIGHT, gfx::SurfaceFormat::A8B8G8R8);
+        img::ImageWriter::write(stream, fileFormat, pixels.data(), WIDTH, HEIGHT,
+                                gfx::SurfaceFormat::A8B8G8R8);
         bytes = stream.getBytes().size();
         benchmark::DoNotOptimize(stream.getBytes().data());
     }

@@ -113,12 +113,13 @@ bool writeToStream(PngTarget* target, png_bytep data, size_t length) noexcept
     try
     {
         if (length > static_cast<size_t>(INT_MAX))
-            throw io::IOException(lang::Format("Failed to write {0} bytes to {1}", static_cast<double>(length),
-                                               target->stream->toString()));
+            throw io::IOException(lang::Format("Failed to write {0} bytes to {1}",
+                                               static_cast<double>(length), target->stream->toString()));
         const int count = static_cast<int>(length);
         if (target->stream->write(data, count) == count)
             return true;
-        throw io::IOException(lang::Format("Failed to write {0} bytes to {1}", count, target->stream->toString()));
+        throw io::IOException(
+            lang::Format("Failed to write {0} bytes to {1}", count, target->stream->toString()));
     }
     catch (...)
     {
@@ -153,8 +154,8 @@ int runPng(png_structp png, png_infop info, PngOperation operation, int width, i
     switch (operation)
     {
     case PNG_HEADER:
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                     colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_set_bgr(png);
         png_write_info(png, info);
         return 1;
@@ -206,8 +207,8 @@ void ImageWriter::write(io::OutputStream& stream, int fileFormat, const void* pi
         return;
     }
     default:
-        throw io::IOException(
-            lang::Format("Unsupported ImageWriter file format {0}", std::string(io::getFileFormatName(fileFormat))));
+        throw io::IOException(lang::Format("Unsupported ImageWriter file format {0}",
+                                           std::string(io::getFileFormatName(fileFormat))));
     }
 }
 
@@ -218,10 +219,10 @@ void ImageWriter::writeJpeg(io::OutputStream& stream, const void* pixels, int wi
     const gfx::SurfaceFormat rgbFormat = gfx::SurfaceFormat::B8G8R8;
     std::vector<JSAMPLE> rgb(static_cast<size_t>(gfx::SurfaceFormat::getDataSize(rgbFormat, height, width)));
     if (!rgb.empty())
-        gfx::SurfaceFormat::convert(rgbFormat, rgb.data(), gfx::SurfaceFormat::getDataSize(rgbFormat, 1, width),
-                                    gfx::SurfaceFormat(), nullptr, format, pixels,
-                                    gfx::SurfaceFormat::getDataSize(format, 1, width), gfx::SurfaceFormat(),
-                                    nullptr, width, height);
+        gfx::SurfaceFormat::convert(
+            rgbFormat, rgb.data(), gfx::SurfaceFormat::getDataSize(rgbFormat, 1, width), gfx::SurfaceFormat(),
+            nullptr, format, pixels, gfx::SurfaceFormat::getDataSize(format, 1, width), gfx::SurfaceFormat(),
+            nullptr, width, height);
 
     // libjpeg keeps pointers into these while it runs.
     std::unique_ptr<jpeg_compress_struct> info(new jpeg_compress_struct());
@@ -254,12 +255,14 @@ void ImageWriter::writePng(io::OutputStream& stream, const void* pixels, int wid
     PngWriteStructs structs;
     structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &target, pngError, pngWarning);
     if (!structs.png)
-        throw io::IOException(lang::Format("png_create_write_struct failed while saving \"{0}\" ({1}x{2}, srcformat {3})",
-                                           stream.toString(), width, height, std::string(format.getName())));
+        throw io::IOException(
+            lang::Format("png_create_write_struct failed while saving \"{0}\" ({1}x{2}, srcformat {3})",
+                         stream.toString(), width, height, std::string(format.getName())));
     structs.info = png_create_info_struct(structs.png);
     if (!structs.info)
-        throw io::IOException(lang::Format("png_create_info_struct failed while saving \"{0}\" ({1}x{2}, format {3})",
-                                           stream.toString(), width, height, std::string(format.getName())));
+        throw io::IOException(
+            lang::Format("png_create_info_struct failed while saving \"{0}\" ({1}x{2}, format {3})",
+                         stream.toString(), width, height, std::string(format.getName())));
     png_set_write_fn(structs.png, &target, pngWrite, pngFlush);
 
     const bool alpha = format.hasAlpha();

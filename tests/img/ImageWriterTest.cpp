@@ -106,8 +106,10 @@ TEST(ImageWriter, OtherFileFormatsAreRefusedBeforeWriting)
     {
         SCOPED_TRACE(c.message);
         RecordingOutputStream stream;
-        expectThrows([&] { img::ImageWriter::write(stream, c.fileFormat, pixels.data(), 1, 1, SurfaceFormat::A8B8G8R8); },
-                     Thrown::IO, c.message);
+        expectThrows(
+            [&]
+            { img::ImageWriter::write(stream, c.fileFormat, pixels.data(), 1, 1, SurfaceFormat::A8B8G8R8); },
+            Thrown::IO, c.message);
         EXPECT_TRUE(stream.writes.empty());
     }
 }
@@ -219,7 +221,8 @@ TEST(ImageWriter, StreamExceptionReachesTheCallerUnchanged)
         stream.throwOnWrite = c.throwOnWrite;
         try
         {
-            img::ImageWriter::write(stream, c.fileFormat, pixels.data(), c.size, c.size, SurfaceFormat::A8B8G8R8);
+            img::ImageWriter::write(stream, c.fileFormat, pixels.data(), c.size, c.size,
+                                    SurfaceFormat::A8B8G8R8);
             ADD_FAILURE() << "nothing thrown";
         }
         catch (const std::runtime_error& e)
@@ -254,7 +257,8 @@ TEST(ImageWriter, ShortStreamWriteIsAnIOException)
         stream.shortOnWrite = c.shortOnWrite;
         try
         {
-            img::ImageWriter::write(stream, c.fileFormat, pixels.data(), c.size, c.size, SurfaceFormat::A8B8G8R8);
+            img::ImageWriter::write(stream, c.fileFormat, pixels.data(), c.size, c.size,
+                                    SurfaceFormat::A8B8G8R8);
             ADD_FAILURE() << "nothing thrown";
         }
         catch (const io::IOException& e)

@@ -30,7 +30,7 @@ const char* textOf(const GLubyte* text)
 
 // The records of the driver's names come from the constructor.
 #define LOG_GL(...)                                                                                          \
-    ::lang::log::write(__FILE__, "gfx::gl2::GL_Context::GL_Context", "GL", __LINE__, ::lang::log::INFO,        \
+    ::lang::log::write(__FILE__, "gfx::gl2::GL_Context::GL_Context", "GL", __LINE__, ::lang::log::INFO,      \
                        __VA_ARGS__)
 
 GraphicsException notYet(const char* what)
@@ -50,9 +50,10 @@ int32_t clampToInt(int64_t value)
 } // namespace
 
 GL_Context::GL_Context(SDL_Window* window, int width, int height, int orientation)
-    : logger(), savedStates(), renderState(), projection(1.0f), transform(1.0f), viewport(0, 0, width, height),
-      width(width), height(height), frontFace(GL_CW), flag(false), orientation(orientation), time(0.0f),
-      floatPair(1.0f, 0.0f), shaderPath(), window(window), glContext(nullptr)
+    : logger(), savedStates(), renderState(), projection(1.0f), transform(1.0f),
+      viewport(0, 0, width, height), width(width), height(height), frontFace(GL_CW), flag(false),
+      orientation(orientation), time(0.0f), floatPair(1.0f, 0.0f), shaderPath(), window(window),
+      glContext(nullptr)
 {
     // A new OpenGL context starts from OpenGL's defaults, whatever an
     // earlier context of this process left in the record.
@@ -73,7 +74,7 @@ GL_Context::GL_Context(SDL_Window* window, int width, int height, int orientatio
     }
     try
     {
-        check();
+        checkDriver();
     }
     catch (...)
     {
@@ -87,7 +88,7 @@ GL_Context::GL_Context(SDL_Window* window, int width, int height, int orientatio
     setViewport(Rect(0, 0, width, height));
 }
 
-void GL_Context::check()
+void GL_Context::checkDriver()
 {
     LOG_GL("Vendor: %s", textOf(glGetString(GL_VENDOR)));
     LOG_GL("Renderer: %s", textOf(glGetString(GL_RENDERER)));
@@ -100,13 +101,15 @@ void GL_Context::check()
     GLint depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     if (!doubleBuffer || depthBits <= 0)
-        throw GraphicsException(lang::Format("The window's pixel format lacks a double buffer or a depth buffer "
-                                             "(double buffer {0}, depth bits {1})",
-                                             doubleBuffer ? 1 : 0, depthBits));
+        throw GraphicsException(
+            lang::Format("The window's pixel format lacks a double buffer or a depth buffer "
+                         "(double buffer {0}, depth bits {1})",
+                         doubleBuffer ? 1 : 0, depthBits));
 
     const GLenum status = glewInit();
     if (status != GLEW_OK)
-        throw GraphicsException(lang::Format("glewInit failed! Reason: {0}", textOf(glewGetErrorString(status))));
+        throw GraphicsException(
+            lang::Format("glewInit failed! Reason: {0}", textOf(glewGetErrorString(status))));
 
     // Presentation waits for the vertical retrace where the driver allows it.
     if (SDL_GL_SetSwapInterval(1) != 0)
@@ -305,7 +308,8 @@ void GL_Context::captureScreen(io::OutputStream* stream, int fileFormat)
     if (!pixels.empty())
     {
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(viewport.left, h - viewport.bottom, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glReadPixels(viewport.left, clampToInt(static_cast<int64_t>(h) - viewport.bottom), w, h, GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels.data());
         // OpenGL gives the bottom row first.
         for (int y = 0; y < h; ++y)
             std::copy(pixels.begin() + static_cast<ptrdiff_t>(rowPixels * (h - 1 - y)),

@@ -39,7 +39,8 @@ public:
     Texture* createTexture(const std::string& fileName) override;
     /// Throws gfx::GraphicsException "Cube textures not supported".
     Texture* createCubeTexture() override;
-    Image* createImage(int width, int height, int extraLevels, const SurfaceFormat& format, int usage) override;
+    Image* createImage(int width, int height, int extraLevels, const SurfaceFormat& format,
+                       int usage) override;
     Image* createImage(io::InputStream* stream, const std::string& name) override;
     Primitive* createPrimitive(int type, const VertexFormat& format, int vertexCount, int indexCount,
                                int usage) override;
@@ -121,7 +122,8 @@ public:
     void resetRenderState() override;
 
 private:
-    void check();
+    /// Logs the driver's names and throws when it cannot serve this renderer.
+    void checkDriver();
     void releaseGLContext();
     /// The rectangle in OpenGL's bottom-left origin as x, y, width, height.
     void toGL(const Rect& rect, int32_t* out) const;

@@ -28,7 +28,8 @@ Bytes decode(const Bytes& bytes, int fileFormat, int& width, int& height)
 {
     if (fileFormat == io::RAW)
         return bytes;
-    lang::Ptr<io::InputStream> stream(new io::ByteArrayInputStream(bytes.data(), static_cast<int>(bytes.size())));
+    lang::Ptr<io::InputStream> stream(
+        new io::ByteArrayInputStream(bytes.data(), static_cast<int>(bytes.size())));
     lang::Ptr<img::ImageReader> reader(new img::ImageReader(stream.get(), fileFormat));
     width = reader->getWidth();
     height = reader->getHeight();

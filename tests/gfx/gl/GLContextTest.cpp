@@ -98,6 +98,9 @@ TEST_F(GLContext, ViewportAndScissorAreFlippedToTheBottomLeftOrigin)
     context->setViewport(gfx::Rect(10, 5, 50, 25));
     EXPECT_EQ(gfx::Rect(10, 5, 50, 25), context->getViewport());
     EXPECT_EQ((std::vector<int>{10, HEIGHT - 25, 40, 20}), glIntegers(GL_VIEWPORT, 4));
+    context->setRenderTarget(nullptr);
+    EXPECT_EQ(gfx::Rect(0, 0, WIDTH, HEIGHT), context->getViewport());
+    EXPECT_EQ((std::vector<int>{0, 0, WIDTH, HEIGHT}), glIntegers(GL_VIEWPORT, 4));
 
     struct Case
     {
@@ -223,4 +226,24 @@ TEST_F(GLContext, EngineExceptionsFromTheLibraryAreCaughtByType)
         EXPECT_STREQ("Cube textures not supported", e.what());
     }
     EXPECT_THROW(context->createShader("2d-sprite", 0), lang::Exception);
+    EXPECT_THROW(context->captureScreen(static_cast<io::OutputStream*>(nullptr), io::PNG),
+                 gfx::GraphicsException);
+}
+
+TEST_F(GLContext, WindowWithoutDoubleBufferGivesNoContext)
+{
+    gltest::TestWindow single(WIDTH, HEIGHT, true);
+    ASSERT_EQ("", single.error);
+    testing::internal::CaptureStderr();
+    gfx::Context* context = createContext(WIDTH, HEIGHT, 0, single.get(), single.get());
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(nullptr, context);
+    EXPECT_NE(std::string::npos, output.find("lacks a double buffer")) << output;
+    // The failed attempt released its OpenGL context: the next one works.
+    EXPECT_TRUE(create());
+}
+
+TEST_F(GLContext, NoWindowGivesNoContext)
+{
+    EXPECT_EQ(nullptr, createContext(WIDTH, HEIGHT, 0, nullptr, nullptr));
 }

@@ -49,7 +49,8 @@ inline CreateContextFunction loadCreateContext(std::string& error)
 /// reason when there is no display, else "".
 inline const std::string& startVideo()
 {
-    static const std::string error = [] {
+    static const std::string error = []
+    {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return std::string("no display: ") + SDL_GetError();
@@ -63,12 +64,14 @@ inline const std::string& startVideo()
 class TestWindow
 {
 public:
-    TestWindow(int width, int height) : window(nullptr)
+    /// `singleBuffered` asks for a pixel format without a back buffer.
+    TestWindow(int width, int height, bool singleBuffered = false) : window(nullptr)
     {
         error = startVideo();
         if (!error.empty())
             return;
-        if (!gfx::gl::requestGLAttributes())
+        if (!gfx::gl::requestGLAttributes() ||
+            (singleBuffered && SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 0) != 0))
         {
             error = std::string("GL attributes refused: ") + SDL_GetError();
             return;
