@@ -128,3 +128,4 @@ void BM_SpritesTwoSheetsInRunsOf100(benchmark::State& state)
 BENCHMARK(BM_SpritesTwoSheetsInRunsOf100)->Unit(benchmark::kMillisecond);
 
 } // namespace
+BENCHMARK_MAIN();
