@@ -54,7 +54,8 @@ lang::Ptr<gfx::Image> makeSheet(gfx::Context& context, uint8_t tint)
 
 Renderer& renderer()
 {
-    static Renderer r = [] {
+    static Renderer r = []
+    {
         Renderer made;
         std::filesystem::current_path(TARVOLO_SOURCE_DIR);
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
@@ -63,7 +64,8 @@ Renderer& renderer()
             made.error = "no display (run under xvfb-run -a)";
             return made;
         }
-        made.window = SDL_CreateWindow("gfxgl_bench", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        made.window =
+            SDL_CreateWindow("gfxgl_bench", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         void* library = dlopen(GFXGL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         void* symbol = library ? dlsym(library, "createContext") : nullptr;
         if (made.window == nullptr || symbol == nullptr)
