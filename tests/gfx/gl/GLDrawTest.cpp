@@ -84,6 +84,40 @@ TEST_F(GLDrawFixture, SpriteShowsItsQuadrantsScaledWithDrawAndDrawRegion)
     }
 }
 
+TEST_F(GLDrawFixture, RotatedSpriteTurnsAroundTheOrigin)
+{
+    lang::Ptr<gfx::Image> image = loadQuadrants(*context);
+    context->clear(0xFF000040, true, true, false);
+    gfx::RenderState& state = context->getRenderState();
+    state.setOrigin(float2(16, 16));
+    state.setRotation(3.14159265f);
+    image->draw(context.get(), 8, 8, 32, 32, WHOLE);
+    context->flush();
+    state.reset();
+    // Half a turn around the centre: red ends at the bottom right.
+    EXPECT_PIXEL(readPixel(32, 32, H), 255, 0, 0);
+    EXPECT_PIXEL(readPixel(16, 32, H), 0, 255, 0);
+    EXPECT_PIXEL(readPixel(32, 16, H), 0, 0, 255);
+    EXPECT_PIXEL(readPixel(16, 16, H), 255, 255, 255);
+    EXPECT_PIXEL(readPixel(50, 40, H), 0, 0, 64);
+}
+
+TEST_F(GLDrawFixture, QuadsTakeScreenCornersAndColours)
+{
+    lang::Ptr<gfx::Image> image =
+        flatImage(*context, 4, 4, gfx::SurfaceFormat::A8B8G8R8, {255, 255, 255, 255});
+    context->clear(0xFF000000, true, true, false);
+    const float3 corners[4] = {float3(8, 8, 0), float3(24, 8, 0), float3(8, 24, 0), float3(24, 24, 0)};
+    image->drawQuad(context.get(), corners, WHOLE, nullptr);
+    const float3 offscreen[4] = {float3(-40, 8, 0), float3(-30, 8, 0), float3(-40, 24, 0),
+                                 float3(-30, 24, 0)};
+    context->flush();
+    image->drawQuad(context.get(), offscreen, WHOLE, nullptr);
+    EXPECT_EQ(0, context->getBatcher()->getVertexCount());
+    EXPECT_PIXEL(readPixel(16, 16, H), 255, 255, 255);
+    EXPECT_PIXEL(readPixel(30, 30, H), 0, 0, 0);
+}
+
 TEST_F(GLDrawFixture, AlphaBlendsOverTheBackground)
 {
     struct Case
