@@ -408,6 +408,19 @@ TEST_F(GLDrawFixture, DynamicPoolRoundsCapacitiesAndReusesWhatFits)
                  gfx::GraphicsException);
 }
 
+TEST_F(GLDrawFixture, FactoriesCountWhatTheyMake)
+{
+    context->statistics.reset();
+    lang::Ptr<gfx::Texture> texture(context->createTexture(8, 4, 0, gfx::SurfaceFormat::R8G8B8, 0));
+    EXPECT_EQ(gfx::SurfaceFormat::B8G8R8, texture->getFormat());
+    lang::Ptr<gfx::Image> image(context->createImage(4, 4, 0, gfx::SurfaceFormat::A8R8G8B8, 0));
+    EXPECT_EQ(gfx::SurfaceFormat::A8B8G8R8, image->getFormat());
+    EXPECT_EQ(2, context->statistics.get(gfx::RenderStatistics::TEXTURES));
+    EXPECT_EQ(8 * 4 * 3 + 4 * 4 * 4, context->statistics.get(gfx::RenderStatistics::TEXTURE_BYTES));
+    EXPECT_EQ(1, context->statistics.get(gfx::RenderStatistics::IMAGES));
+    EXPECT_EQ(4 * 4 * 4, context->statistics.get(gfx::RenderStatistics::IMAGE_BYTES));
+}
+
 TEST_F(GLDrawFixture, EffectCacheGivesTheFirstInstanceThenClones)
 {
     lang::Ptr<gfx::Shader> first(context->createShader("shaders/gl/2d-sprite", 0));
