@@ -444,6 +444,8 @@ void writeMp3()
     const Bytes stereo = test::makeMp3Tone(44100, 2, 8000);
     write("mp3", "tone-stereo-44100.mp3", stereo);
     write("mp3", "tone-cut.mp3", cut(stereo, stereo.size() / 2));
+}
+
 Bytes textBytes(const std::string& text)
 {
     return Bytes(text.begin(), text.end());
