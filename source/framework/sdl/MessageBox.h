@@ -1,6 +1,8 @@
 #pragma once
 
-namespace lang
+#include "lang/ReportException.h"
+
+namespace framework
 {
 
 /// True without a display (neither DISPLAY nor WAYLAND_DISPLAY set) or with
@@ -13,4 +15,8 @@ bool isNonInteractive();
 /// 0, the default (first) button.
 int showMessageBox(const char* title, const char* message, const char* const* buttons, int count);
 
-} // namespace lang
+/// The exception presenter the host installs: Abort, Retry and Ignore in a
+/// box (standard error and Abort in the non-interactive mode).
+lang::ReportChoice presentInMessageBox(const char* title, const char* message);
+
+} // namespace framework

@@ -1,4 +1,6 @@
-#include "lang/sdl/MessageBox.h"
+#include "framework/sdl/MessageBox.h"
+
+#include "lang/ReportException.h"
 
 #include <SDL.h>
 
@@ -8,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace lang
+namespace framework
 {
 
 namespace
@@ -68,4 +70,18 @@ int showMessageBox(const char* title, const char* message, const char* const* bu
     return chosen >= 0 && chosen < count ? chosen : 0;
 }
 
-} // namespace lang
+lang::ReportChoice presentInMessageBox(const char* title, const char* message)
+{
+    static const char* const buttons[] = {"Abort", "Retry", "Ignore"};
+    switch (showMessageBox(title, message, buttons, 3))
+    {
+    case 1:
+        return lang::ReportChoice::Retry;
+    case 2:
+        return lang::ReportChoice::Ignore;
+    default:
+        return lang::ReportChoice::Abort;
+    }
+}
+
+} // namespace framework
