@@ -273,7 +273,10 @@ void LuaTable::visitAt(int table, LuaTableVisitor& visitor, std::vector<const vo
             // object's "this"): it is skipped, not followed forever.
             if (std::find(path.begin(), path.end(), lua_topointer(L, -1)) == path.end())
             {
-                visitor.openTable(name);
+                if (index >= 0)
+                    visitor.openTable(index);
+                else
+                    visitor.openTable(name);
                 visitAt(lua_gettop(L), visitor, path);
                 visitor.closeTable();
             }
