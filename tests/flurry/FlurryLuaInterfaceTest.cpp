@@ -1,5 +1,5 @@
-#include "flurry/Flurry.h"
 #include "flurry/FlurryLuaInterface.h"
+#include "flurry/Flurry.h"
 
 #include "lang/Ptr.h"
 #include "lua/LuaException.h"

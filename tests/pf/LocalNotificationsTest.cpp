@@ -37,8 +37,7 @@ public:
 struct LocalNotificationsTest : ::testing::Test
 {
     FakeClock clock;
-    lang::Ptr<pf::LocalNotifications> notifications{
-        new pf::LocalNotifications([this] { return clock.now; })};
+    lang::Ptr<pf::LocalNotifications> notifications{new pf::LocalNotifications([this] { return clock.now; })};
     Recorder recorder;
 
     void SetUp() override { notifications->addListener(&recorder); }
@@ -101,7 +100,8 @@ TEST_F(LocalNotificationsTest, ListenerMayCancelAllWhileItIsTold)
 {
     Recorder second;
     notifications->addListener(&second);
-    recorder.onReceive = [this] {
+    recorder.onReceive = [this]
+    {
         notifications->cancelAll();
         notifications->schedule("rescheduled", 0.0f, "");
     };

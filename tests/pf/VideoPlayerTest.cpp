@@ -40,7 +40,10 @@ public:
     std::vector<std::string> calls;
     pf::VideoPlayerImplBase* removeFrom = nullptr;
 
-    void videoStarted(pf::VideoPlayer*, pf::VideoEntry entry) override { calls.push_back("started " + entry.path); }
+    void videoStarted(pf::VideoPlayer*, pf::VideoEntry entry) override
+    {
+        calls.push_back("started " + entry.path);
+    }
     void videoFinished(pf::VideoPlayer*, pf::VideoEntry entry) override
     {
         calls.push_back("finished " + entry.path);
