@@ -1,17 +1,25 @@
 // Cost of drawing text through the game's fonts over the recording fake
 // context with its recording off: a system-font text found in the label
 // pool (which must measure and rasterise nothing), the same text's first
-// draw and measuring for comparison, and a bitmap-font text of one sprite
-// draw per glyph.
+// draw and measuring for comparison, a bitmap-font text of one sprite
+// draw per glyph, and a sprite drawn by name through the resource manager,
+// directly and from a script through the res table.
 
 #include "game/Anchors.h"
 #include "game/BitmapFont.h"
+#include "game/LuaResources.h"
+#include "game/Resources.h"
+#include "game/SpriteSheet.h"
 #include "game/SystemFont.h"
 #include "io/DataFolders.h"
 #include "support/ContainerFixtures.h"
 #include "support/FakeContext.h"
 
+#include "lua/LuaState.h"
+
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 #include <cstdint>
 #include <filesystem>
@@ -144,6 +152,57 @@ void bitmapFont(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 30);
 }
 BENCHMARK(bitmapFont);
+
+// One sheet of 1,000 sprites "sprite0000" to "sprite0999", registered as "many".
+void addManySprites(game::Resources& resources, gfx::Context* context)
+{
+    lang::Ptr<game::SpriteSheet> sheet = new game::SpriteSheet(
+        lang::Ptr<gfx::Image>(context->createImage(256, 256, 0, gfx::SurfaceFormat::A8R8G8B8, 0)));
+    for (int i = 0; i < 1000; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "sprite%04d", i);
+        sheet->addSprite(name, i % 16 * 16, i / 16 % 16 * 16, 16, 16, 8, 8);
+    }
+    resources.addSpriteSheet("many", sheet.get());
+}
+
+// A draw by name: one lookup among 1,000 names, then the sprite's own draw.
+void resourcesDrawSprite(benchmark::State& state)
+{
+    lang::Ptr<test::FakeContext> context = quietContext();
+    game::Resources resources(context.get());
+    addManySprites(resources, context.get());
+    const std::string name = "sprite0613";
+    const gfx::Alignment anchors(3, 4);
+    for (auto _ : state)
+    {
+        resources.drawSprite(name, 10, 20, anchors);
+        dropCalls(*context);
+    }
+}
+BENCHMARK(resourcesDrawSprite);
+
+// res.drawSprite from a script loop of 1,000 calls; "per_call" is the time of one.
+void luaDrawSprite(benchmark::State& state)
+{
+    lang::Ptr<test::FakeContext> context = quietContext();
+    lua::LuaState lua;
+    game::LuaResources res(&lua, context.get());
+    addManySprites(*res.getResources(), context.get());
+    const std::string code =
+        "function drawMany(n) local draw = res.drawSprite for i = 1, n do draw('sprite0613', 10, 20) end end";
+    lua.run(code.data(), static_cast<int>(code.size()), "bench");
+    const int calls = 1000;
+    for (auto _ : state)
+    {
+        lua.getGlobals().call("drawMany", calls);
+        context->spriteCalls.clear();
+    }
+    state.counters["per_call"] = benchmark::Counter(calls, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(luaDrawSprite);
 
 } // namespace
 

@@ -404,7 +404,10 @@ void writeTextGroup()
               {test::textChunk({test::ldatChunk({"en"}), test::lidsChunk({"a"}),
                                 test::chunkWithSize("JUNK", 0xFFFFFFFF, Bytes{}), test::txgpChunk({"A"})})}));
     write("textgroup", "version-2", test::container({test::textChunk(test::textSubChunks(spec), 2)}));
+}
+
 void writeWav()
+{
     using test::WavChunk;
     const Bytes fmt8 = test::wavFormatBody(1, 1, 8000, 8);
     const Bytes fmt16 = test::wavFormatBody(1, 2, 22050, 16);
@@ -427,8 +430,10 @@ void writeWav()
     write("wav", "float.wav", test::makeWav({{"fmt ", test::wavFormatBody(3, 1, 8000, 32)}, {"data", test::pattern(8)}}));
     write("wav", "short-fmt.wav", test::makeWav({{"fmt ", test::pattern(14)}, {"data", test::pattern(8)}}));
     write("wav", "cut.wav", cut(test::makePcmWav(1, 8000, 8, test::pattern(64)), 11));
+}
 
 void writeMp3()
+{
     write("mp3", "silent-frames.mp3", test::makeSilentMp3Frames(20));
     write("mp3", "single-frame.mp3", test::makeSilentMp3Frames(1));
     Bytes tagged = test::makeId3Tag(32);

@@ -38,6 +38,7 @@ public:
     /// Null when there is none of that name.
     Sprite* getSprite(const std::string& name) const;
     gfx::Image* getImage() const { return image.get(); }
+    const std::map<std::string, lang::Ptr<Sprite>>& getSprites() const { return sprites; }
 
 private:
     void readBody(ContainerReader& reader, const std::string& path, gfx::Context* context);
