@@ -26,6 +26,12 @@ namespace gfx
 class Context;
 }
 
+namespace game
+{
+class LuaResources;
+class Resources;
+} // namespace game
+
 namespace pf
 {
 class Accelerometer;
@@ -64,7 +70,8 @@ public:
 
     /// `app`, `state` and `context` are not owned and must outlive this
     /// object. The data keys must be set (setDataKeys).
-    GameLua(GameAppBase* app, lua::LuaState* state, gfx::Context* context);
+    GameLua(GameAppBase* app, const lang::Ptr<game::LuaResources>& luaResources, lua::LuaState* state,
+            gfx::Context* context);
     /// Saves `settings` and `bi_data`; failures are logged, never thrown.
     ~GameLua() override;
 
@@ -115,6 +122,9 @@ public:
     /// Refuses a value that is not finite and above 0.
     void setMaxTranslation(float value);
     void captureScreen(std::string path);
+    void getCurrentLocale();
+    /// Clips that may play at once on mixer track `track`.
+    void setChannelCountLimit(int track, int limit);
 
     // Contact events, passed to the installed handler through the bridge.
     void BeginContact(b2Contact* contact) override;
@@ -172,6 +182,8 @@ public:
 private:
     gfx::Context* context;
     GameAppBase* app;
+    lang::Ptr<game::LuaResources> luaResources;
+    game::Resources* resources;
 
     lua::LuaTable keyPressed;
     lua::LuaTable keyReleased;
@@ -248,6 +260,8 @@ private:
     void interpolate(float dt);
     void exportObjects(float dt);
     void exportTouches();
+    void startAudioWithFocus();
+    void playRollingSounds();
     /// Copies the file aside as "<path>.unreadable" when it did not decrypt.
     void preserveUnreadable(const std::string& path);
     PhysicsObject* findObject(const std::string& name) const;
