@@ -31,8 +31,9 @@ class Context;
 
 namespace game
 {
-class SpriteProvider;
-}
+class LuaResources;
+class Resources;
+} // namespace game
 
 namespace pf
 {
@@ -72,7 +73,8 @@ public:
 
     /// `app`, `state` and `context` are not owned and must outlive this
     /// object. The data keys must be set (setDataKeys).
-    GameLua(GameAppBase* app, lua::LuaState* state, gfx::Context* context);
+    GameLua(GameAppBase* app, const lang::Ptr<game::LuaResources>& luaResources, lua::LuaState* state,
+            gfx::Context* context);
     /// Saves `settings` and `bi_data`; failures are logged, never thrown.
     ~GameLua() override;
 
@@ -123,6 +125,9 @@ public:
     /// Refuses a value that is not finite and above 0.
     void setMaxTranslation(float value);
     void captureScreen(std::string path);
+    void getCurrentLocale();
+    /// Clips that may play at once on mixer track `track`.
+    void setChannelCountLimit(int track, int limit);
 
     // Contact events, passed to the installed handler through the bridge.
     void BeginContact(b2Contact* contact) override;
@@ -218,8 +223,6 @@ public:
     /// The body of the named object, or null.
     b2Body* findBody(const std::string& name) const;
     const std::map<std::string, PhysicsObject*>& getPhysicsObjects() const { return physicsObjects; }
-    /// Not owned; null for none (sprites are then not looked up).
-    void setSpriteProvider(game::SpriteProvider* provider) { spriteProvider = provider; }
 
     // Joints and destroy links (GameLuaJoints.cpp).
     /// The joint table is the last argument.
@@ -255,6 +258,8 @@ public:
 private:
     gfx::Context* context;
     GameAppBase* app;
+    lang::Ptr<game::LuaResources> luaResources;
+    game::Resources* resources;
 
     lua::LuaTable keyPressed;
     lua::LuaTable keyReleased;
@@ -331,11 +336,12 @@ private:
     void interpolate(float dt);
     void exportObjects(float dt);
     void exportTouches();
+    void startAudioWithFocus();
+    void playRollingSounds();
     /// Copies the file aside as "<path>.unreadable" when it did not decrypt.
     void preserveUnreadable(const std::string& path);
     PhysicsObject* findObject(const std::string& name) const;
 
-    game::SpriteProvider* spriteProvider = nullptr;
     std::vector<JointRecord> jointRecords;
     std::vector<JointRecord> destroyLinks;
     CollisionHandler collisionMatrix[COLLIDER_TYPES][COLLIDER_TYPES];

@@ -4,7 +4,7 @@
 #include "PhysicsChecks.h"
 #include "PhysicsObject.h"
 
-#include "game/SpriteProvider.h"
+#include "game/Resources.h"
 #include "lang/FloatToInt.h"
 #include "lang/Log.h"
 #include "lang/Random.h"
@@ -138,8 +138,8 @@ void GameLua::createBox(std::string name, std::string sprite, float x, float y, 
     object->height = height;
     object->name = name;
     object->spriteName = sprite;
-    if (!sprite.empty() && spriteProvider != nullptr)
-        object->sprite = spriteProvider->getSprite(sprite);
+    if (!sprite.empty())
+        object->sprite = resources->getSprite(sprite);
     object->x = x;
     object->y = y;
     object->zOrder = zOrder;
@@ -165,8 +165,8 @@ void GameLua::createCircle(std::string name, std::string sprite, float x, float 
     object->radius = radius;
     object->name = name;
     object->spriteName = sprite;
-    if (!sprite.empty() && spriteProvider != nullptr)
-        object->sprite = spriteProvider->getSprite(sprite);
+    if (!sprite.empty())
+        object->sprite = resources->getSprite(sprite);
     object->x = x;
     object->y = y;
     object->zOrder = zOrder;
@@ -209,8 +209,7 @@ void GameLua::createPolygon(std::string name, std::string sprite, float x, float
     object->spriteName = sprite;
     if (!sprite.empty())
     {
-        if (spriteProvider != nullptr)
-            object->sprite = spriteProvider->getSprite(sprite);
+        object->sprite = resources->getSprite(sprite);
         if (object->sprite == nullptr)
             LANG_LOG_ERROR("Sprite not found: %s\n", sprite.c_str());
     }
