@@ -74,6 +74,69 @@ void writeMotor(lua::LuaTable& table, const Motor& m)
     table.set("upperLimit", m.upper);
 }
 
+void setMaxMotor(b2RevoluteJoint* joint, float value)
+{
+    joint->SetMaxMotorTorque(value);
+}
+
+void setMaxMotor(b2PrismaticJoint* joint, float value)
+{
+    joint->SetMaxMotorForce(value);
+}
+
+/// The motor and limit fields of `def` that are present, checked first and
+/// then applied to the joint and written into its table.
+template <class J>
+void applyMotor(const char* function, const std::string& name, const lua::LuaTable& def, lua::LuaTable& table,
+                J* joint)
+{
+    float lower = joint->GetLowerLimit();
+    float upper = joint->GetUpperLimit();
+    if (def.isNumber("motorSpeed"))
+        requireFinite(function, name, "motorSpeed", def.getNumber("motorSpeed"));
+    if (def.isNumber("maxTorque"))
+        requireNotNegative(function, name, "maxTorque", def.getNumber("maxTorque"));
+    // Each new limit goes with the current other one.
+    if (def.isNumber("lowerLimit"))
+    {
+        lower = def.getNumber("lowerLimit");
+        checkLimits(function, name, lower, upper);
+    }
+    if (def.isNumber("upperLimit"))
+    {
+        upper = def.getNumber("upperLimit");
+        checkLimits(function, name, lower, upper);
+    }
+    if (def.isBoolean("motor"))
+    {
+        joint->EnableMotor(def.getBoolean("motor"));
+        table.set("motor", def.getBoolean("motor"));
+    }
+    if (def.isNumber("motorSpeed"))
+    {
+        joint->SetMotorSpeed(def.getNumber("motorSpeed"));
+        table.set("motorSpeed", def.getNumber("motorSpeed"));
+    }
+    if (def.isNumber("maxTorque"))
+    {
+        setMaxMotor(joint, def.getNumber("maxTorque"));
+        table.set("maxTorque", def.getNumber("maxTorque"));
+    }
+    if (def.isBoolean("limit"))
+    {
+        joint->EnableLimit(def.getBoolean("limit"));
+        table.set("limit", def.getBoolean("limit"));
+    }
+    if (def.isNumber("lowerLimit") || def.isNumber("upperLimit"))
+    {
+        joint->SetLimits(lower, upper);
+        if (def.isNumber("lowerLimit"))
+            table.set("lowerLimit", lower);
+        if (def.isNumber("upperLimit"))
+            table.set("upperLimit", upper);
+    }
+}
+
 } // namespace
 
 int GameLua::createJoint(lua::LuaState* state)
@@ -157,8 +220,12 @@ int GameLua::createJoint(lua::LuaState* state)
         {
             // Kept as designed: the anchors are the call's arguments 6 to 9,
             // whatever comes last.
-            anchorA.Set(state->toNumber(6), state->toNumber(7));
-            anchorB.Set(state->toNumber(8), state->toNumber(9));
+            float ax = state->toNumber(6);
+            float ay = state->toNumber(7);
+            float bx = state->toNumber(8);
+            float by = state->toNumber(9);
+            anchorA.Set(ax, ay);
+            anchorB.Set(bx, by);
             if (!anchorA.IsValid() || !anchorB.IsValid())
                 refuse(function, name, "an anchor is not a finite number");
             jointDef.localAnchorA = anchorA - bodyA->GetPosition();
@@ -291,61 +358,10 @@ int GameLua::setJointParameters(lua::LuaState* state)
     b2Joint* joint = record->joint;
     b2JointType type = joint->GetType();
 
-    if (type == e_revoluteJoint || type == e_prismaticJoint)
-    {
-        bool revolute = type == e_revoluteJoint;
-        auto* r = static_cast<b2RevoluteJoint*>(joint);
-        auto* p = static_cast<b2PrismaticJoint*>(joint);
-        float lower = revolute ? r->GetLowerLimit() : p->GetLowerLimit();
-        float upper = revolute ? r->GetUpperLimit() : p->GetUpperLimit();
-        // Everything is checked before anything is applied.
-        if (def.isNumber("motorSpeed"))
-            requireFinite(function, name, "motorSpeed", def.getNumber("motorSpeed"));
-        if (def.isNumber("maxTorque"))
-            requireNotNegative(function, name, "maxTorque", def.getNumber("maxTorque"));
-        if (def.isNumber("lowerLimit"))
-        {
-            lower = def.getNumber("lowerLimit");
-            checkLimits(function, name, lower, upper);
-        }
-        if (def.isNumber("upperLimit"))
-        {
-            upper = def.getNumber("upperLimit");
-            checkLimits(function, name, lower, upper);
-        }
-        if (def.isBoolean("motor"))
-        {
-            bool on = def.getBoolean("motor");
-            revolute ? r->EnableMotor(on) : p->EnableMotor(on);
-            table.set("motor", on);
-        }
-        if (def.isNumber("motorSpeed"))
-        {
-            float speed = def.getNumber("motorSpeed");
-            revolute ? r->SetMotorSpeed(speed) : p->SetMotorSpeed(speed);
-            table.set("motorSpeed", speed);
-        }
-        if (def.isNumber("maxTorque"))
-        {
-            float torque = def.getNumber("maxTorque");
-            revolute ? r->SetMaxMotorTorque(torque) : p->SetMaxMotorForce(torque);
-            table.set("maxTorque", torque);
-        }
-        if (def.isBoolean("limit"))
-        {
-            bool on = def.getBoolean("limit");
-            revolute ? r->EnableLimit(on) : p->EnableLimit(on);
-            table.set("limit", on);
-        }
-        if (def.isNumber("lowerLimit") || def.isNumber("upperLimit"))
-        {
-            revolute ? r->SetLimits(lower, upper) : p->SetLimits(lower, upper);
-            if (def.isNumber("lowerLimit"))
-                table.set("lowerLimit", lower);
-            if (def.isNumber("upperLimit"))
-                table.set("upperLimit", upper);
-        }
-    }
+    if (type == e_revoluteJoint)
+        applyMotor(function, name, def, table, static_cast<b2RevoluteJoint*>(joint));
+    else if (type == e_prismaticJoint)
+        applyMotor(function, name, def, table, static_cast<b2PrismaticJoint*>(joint));
     else if (type == e_distanceJoint)
     {
         float frequency = record->frequency;
