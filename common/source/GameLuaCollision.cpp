@@ -36,11 +36,16 @@ double speedOf(const b2Body* body)
 void GameLua::initCollisionMatrix()
 {
     // Types 1 and 2 never meet; type 5 passes through 3 and 4.
+    // clang-format off
     static const bool enabled[COLLIDER_TYPES][COLLIDER_TYPES] = {
-        {true, true, true, true, true, true},   {true, true, false, true, true, true},
-        {true, false, true, true, true, true},  {true, true, true, true, true, false},
-        {true, true, true, true, true, false},  {true, true, true, false, false, true},
+        {true, true,  true,  true,  true,  true},
+        {true, true,  false, true,  true,  true},
+        {true, false, true,  true,  true,  true},
+        {true, true,  true,  true,  true,  false},
+        {true, true,  true,  true,  true,  false},
+        {true, true,  true,  false, false, true},
     };
+    // clang-format on
     for (int a = 0; a < COLLIDER_TYPES; ++a)
     {
         for (int b = 0; b < COLLIDER_TYPES; ++b)
@@ -127,7 +132,8 @@ void GameLua::collisionDamage(b2Contact* contact)
     if (projectileA && projectileB)
     {
         b2Body* faster =
-            bodyA->GetLinearVelocity().LengthSquared() > bodyB->GetLinearVelocity().LengthSquared() ? bodyA : bodyB;
+            bodyA->GetLinearVelocity().LengthSquared() > bodyB->GetLinearVelocity().LengthSquared() ? bodyA
+                                                                                                    : bodyB;
         float damage = toFloat(static_cast<double>(faster->GetMass()) * speedOf(faster) / 10.0);
         call("projectileCollision", a->name, b->name, damage, 0.0f);
         return;
@@ -141,10 +147,12 @@ void GameLua::collisionDamage(b2Contact* contact)
         std::string material = k->luaTable.getString("materialName");
         double damageMultiplier = 1.0;
         double velocityMultiplier = 1.0;
-        lua::LuaTable factors = blockTable.getTable("damageFactors").getTable(pTable.getString("damageFactors"));
+        lua::LuaTable factors =
+            blockTable.getTable("damageFactors").getTable(pTable.getString("damageFactors"));
         if (factors.isTable("damageMultiplier") && factors.getTable("damageMultiplier").isNumber(material))
             damageMultiplier = factors.getTable("damageMultiplier").getNumber(material);
-        if (factors.isTable("velocityMultiplier") && factors.getTable("velocityMultiplier").isNumber(material))
+        if (factors.isTable("velocityMultiplier") &&
+            factors.getTable("velocityMultiplier").isNumber(material))
             velocityMultiplier = factors.getTable("velocityMultiplier").getNumber(material);
         // A stored false selects the legacy path too. Deliberate: the levels
         // are tuned on it.
@@ -173,7 +181,8 @@ void GameLua::collisionDamage(b2Contact* contact)
                         b2Vec2 v = p->body->GetLinearVelocity();
                         if (legacy)
                         {
-                            float f = toFloat(-static_cast<double>(newStrength) / mass / damage * 10.0 * 1.75);
+                            float f =
+                                toFloat(-static_cast<double>(newStrength) / mass / damage * 10.0 * 1.75);
                             // 0/0 with a massless projectile or no damage; a NaN
                             // velocity would poison the world.
                             if (!std::isfinite(f))
@@ -184,7 +193,8 @@ void GameLua::collisionDamage(b2Contact* contact)
                         }
                         else
                         {
-                            float f = toFloat((static_cast<double>(damage) - strength) / damage * velocityMultiplier);
+                            float f = toFloat((static_cast<double>(damage) - strength) / damage *
+                                              velocityMultiplier);
                             if (!std::isfinite(f))
                                 f = 1.0f;
                             f = std::fmin(f, 1.0f);

@@ -48,8 +48,8 @@ struct Motor
     float upper;
 };
 
-Motor readMotor(const char* function, const std::string& name, const lua::LuaTable& def, bool motor, bool limit,
-                float upper)
+Motor readMotor(const char* function, const std::string& name, const lua::LuaTable& def, bool motor,
+                bool limit, float upper)
 {
     Motor m;
     m.motor = booleanOr(def, "motor", motor);
@@ -403,7 +403,8 @@ void GameLua::checkJointLimits(std::string name)
                 continue;
             float value = joint->GetJointAngle();
             float speed = joint->GetMotorSpeed();
-            if ((speed > 0.0f && joint->GetUpperLimit() <= value) || (speed < 0.0f && value <= joint->GetLowerLimit()))
+            if ((speed > 0.0f && joint->GetUpperLimit() <= value) ||
+                (speed < 0.0f && value <= joint->GetLowerLimit()))
                 joint->SetMotorSpeed(-speed);
         }
         else if (record.joint->GetType() == e_prismaticJoint)
@@ -413,7 +414,8 @@ void GameLua::checkJointLimits(std::string name)
                 continue;
             float value = joint->GetJointTranslation();
             float speed = joint->GetMotorSpeed();
-            if ((speed > 0.0f && joint->GetUpperLimit() <= value) || (speed < 0.0f && value <= joint->GetLowerLimit()))
+            if ((speed > 0.0f && joint->GetUpperLimit() <= value) ||
+                (speed < 0.0f && value <= joint->GetLowerLimit()))
                 joint->SetMotorSpeed(-speed);
         }
     }

@@ -92,8 +92,8 @@ TEST_F(GameLuaCollisionTest, ContactsDealDamageAndReportIt)
              EXPECT_TRUE(game.getTable("dead").getBoolean("K"));
              EXPECT_EQ(game.findBody("K"), nullptr);
              EXPECT_NEAR(game.findBody("P")->GetLinearVelocity().x, 5.0f, 1e-3);
-             EXPECT_NEAR(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"), -0.5f,
-                         1e-5);
+             EXPECT_NEAR(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"),
+                         -0.5f, 1e-5);
          }},
         {"defence holds", "objects.world.K.defence = 4", "projectile P K 3.0000 -1",
          [](GameLua& game)
@@ -103,18 +103,22 @@ TEST_F(GameLuaCollisionTest, ContactsDealDamageAndReportIt)
              EXPECT_EQ(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"), 2.0f);
              EXPECT_LT(game.findBody("P")->GetLinearVelocity().x, 15.0f);
          }},
-        {"damage multiplier", "blockTable.damageFactors.std.damageMultiplier.wood = 2", "projectile P K 6.0000 2",
+        {"damage multiplier", "blockTable.damageFactors.std.damageMultiplier.wood = 2",
+         "projectile P K 6.0000 2",
          [](GameLua& game) { EXPECT_TRUE(game.getTable("dead").getBoolean("K")); }},
         // The names come in the contact's fixture order.
         {"two projectiles", "setColliderType('K', 1)", "projectile K P 3.0000 0",
-         [](GameLua& game)
-         { EXPECT_EQ(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"), 2.0f); }},
+         [](GameLua& game) {
+             EXPECT_EQ(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"), 2.0f);
+         }},
         {"loading", "", "none",
-         [](GameLua& game)
-         { EXPECT_EQ(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"), 2.0f); }},
+         [](GameLua& game) {
+             EXPECT_EQ(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"), 2.0f);
+         }},
         {"editing", "setEditing(true)", "none",
-         [](GameLua& game)
-         { EXPECT_EQ(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"), 2.0f); }},
+         [](GameLua& game) {
+             EXPECT_EQ(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"), 2.0f);
+         }},
     };
     for (const Case& c : cases)
     {
@@ -172,7 +176,8 @@ TEST_F(GameLuaCollisionTest, LegacyPathSetsTheVelocityDuringTheStep)
         test::GameLuaHarness h;
         GameLua& game = h.start(test::physicsScript());
         h.run(hitScript);
-        h.run(std::string("objects.world.K.strength = 2.4; objects.world.P.useLegacyCollisionPath = ") + c.legacy);
+        h.run(std::string("objects.world.K.strength = 2.4; objects.world.P.useLegacyCollisionPath = ") +
+              c.legacy);
         game.takeLevelTables();
         game.setPhysicsEnabled(true);
         game.update(GameLua::PHYSICS_STEP);
@@ -254,7 +259,8 @@ TEST_F(GameLuaCollisionTest, ScriptErrorsInContactsArriveAfterTheStep)
     const Case cases[] = {
         {"error", "function projectileCollision() seq[#seq + 1] = 'p'; _G.error('boom', 0) end", "boom"},
         {"create while locked",
-         "function projectileCollision() seq[#seq + 1] = 'p'; createBox('new', '', 0, 5, 1, 1, 1, 0, 0, true, false, "
+         "function projectileCollision() seq[#seq + 1] = 'p'; createBox('new', '', 0, 5, 1, 1, 1, 0, 0, "
+         "true, false, "
          "0) end",
          "createBox(\"new\"): not allowed during a physics step (from a contact callback)"},
         {"missing factors", "objects.world.P.damageFactors = 'nothing'",

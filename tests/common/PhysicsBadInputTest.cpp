@@ -36,10 +36,14 @@ TEST(PhysicsBadInputTest, RefusedScriptValuesChangeNothing)
     };
     const Case cases[] = {
         // Positions, angles, velocities, impulses, forces, gravity.
-        {"createBox('n', '', nan, 5, 1, 1, 1, 0, 0, true, false, 0)", "createBox(\"n\"): x is not a finite number", false},
-        {"createBox('n', '', 0, inf, 1, 1, 1, 0, 0, true, false, 0)", "createBox(\"n\"): y is not a finite number", false},
-        {"createCircle('n', '', -inf, 0, 1, 1, 0, 0, false, 0)", "createCircle(\"n\"): x is not a finite number", false},
-        {"createPolygon('n', '', 0, nan, {{x = 0, y = 0}, {x = 1, y = 0}, {x = 0, y = 1}}, 1, 0, 0, true, false, 0)",
+        {"createBox('n', '', nan, 5, 1, 1, 1, 0, 0, true, false, 0)",
+         "createBox(\"n\"): x is not a finite number", false},
+        {"createBox('n', '', 0, inf, 1, 1, 1, 0, 0, true, false, 0)",
+         "createBox(\"n\"): y is not a finite number", false},
+        {"createCircle('n', '', -inf, 0, 1, 1, 0, 0, false, 0)",
+         "createCircle(\"n\"): x is not a finite number", false},
+        {"createPolygon('n', '', 0, nan, {{x = 0, y = 0}, {x = 1, y = 0}, {x = 0, y = 1}}, 1, 0, 0, true, "
+         "false, 0)",
          "createPolygon(\"n\"): y is not a finite number", false},
         {"setPosition('a', inf, 0)", "setPosition(\"a\"): x is not a finite number", false},
         {"setRotation('a', nan)", "setRotation(\"a\"): angle is not a finite number", false},
@@ -54,17 +58,24 @@ TEST(PhysicsBadInputTest, RefusedScriptValuesChangeNothing)
         {"setWorldGravity(0, nan)", "setWorldGravity: y is not a finite number", false},
         {"setWorldGravity(inf, 20)", "setWorldGravity: x is not a finite number", false},
         // Sizes.
-        {"createBox('n', '', 0, 5, nan, 1, 1, 0, 0, true, false, 0)", "createBox(\"n\"): width is not a finite number", false},
-        {"createBox('n', '', 0, 5, 0, 1, 1, 0, 0, true, false, 0)", "createBox(\"n\"): width must be above 0", false},
-        {"createBox('n', '', 0, 5, 1, -1, 1, 0, 0, true, false, 0)", "createBox(\"n\"): height must be above 0", false},
-        {"createCircle('n', '', 0, 0, 0, 1, 0, 0, false, 0)", "createCircle(\"n\"): radius must be above 0", false},
-        {"createCircle('n', '', 0, 0, inf, 1, 0, 0, false, 0)", "createCircle(\"n\"): radius is not a finite number", false},
+        {"createBox('n', '', 0, 5, nan, 1, 1, 0, 0, true, false, 0)",
+         "createBox(\"n\"): width is not a finite number", false},
+        {"createBox('n', '', 0, 5, 0, 1, 1, 0, 0, true, false, 0)", "createBox(\"n\"): width must be above 0",
+         false},
+        {"createBox('n', '', 0, 5, 1, -1, 1, 0, 0, true, false, 0)",
+         "createBox(\"n\"): height must be above 0", false},
+        {"createCircle('n', '', 0, 0, 0, 1, 0, 0, false, 0)", "createCircle(\"n\"): radius must be above 0",
+         false},
+        {"createCircle('n', '', 0, 0, inf, 1, 0, 0, false, 0)",
+         "createCircle(\"n\"): radius is not a finite number", false},
         {"resizeCircle('b', -1)", "resizeCircle(\"b\"): radius must be above 0", false},
         // Material values.
-        {"createBox('n', '', 0, 5, 1, 1, -1, 0, 0, true, false, 0)", "createBox(\"n\"): density must not be negative", false},
+        {"createBox('n', '', 0, 5, 1, 1, -1, 0, 0, true, false, 0)",
+         "createBox(\"n\"): density must not be negative", false},
         {"createBox('n', '', 0, 5, 1, 1, 1, -0.5, 0, true, false, 0)",
          "createBox(\"n\"): friction must not be negative", false},
-        {"createCircle('n', '', 0, 0, 1, 1, 0, nan, false, 0)", "createCircle(\"n\"): restitution is not a finite number", false},
+        {"createCircle('n', '', 0, 0, 1, 1, 0, nan, false, 0)",
+         "createCircle(\"n\"): restitution is not a finite number", false},
         {"setDensity('a', -1)", "setDensity(\"a\"): density must not be negative", false},
         {"setFriction('a', -1)", "setFriction(\"a\"): friction must not be negative", false},
         {"setFriction('a', nan)", "setFriction(\"a\"): friction is not a finite number", false},
@@ -76,21 +87,27 @@ TEST(PhysicsBadInputTest, RefusedScriptValuesChangeNothing)
         {"pts = {} for i = 1, 9 do pts[i] = { x = _G.math.cos(i * 0.6), y = _G.math.sin(i * 0.6) } end\n"
          "createPolygon('n', '', 0, 0, pts, 1, 0, 0, true, false, 0)",
          "createPolygon(\"n\"): a polygon needs 3 to 8 points, not 9", false},
-        {"createPolygon('n', '', 0, 0, {{x = 0, y = 0}, {x = 1, y = 0}, {x = 1, y = 0}, {x = 0, y = 1}}, 1, 0, 0, "
+        {"createPolygon('n', '', 0, 0, {{x = 0, y = 0}, {x = 1, y = 0}, {x = 1, y = 0}, {x = 0, y = 1}}, 1, "
+         "0, 0, "
          "true, false, 0)",
          "createPolygon(\"n\"): point 3 repeats an earlier point", false},
-        {"createPolygon('n', '', 0, 0, {{x = 0, y = 0}, {x = 1, y = 1}, {x = 2, y = 2}, {x = 3, y = 3}}, 1, 0, 0, "
+        {"createPolygon('n', '', 0, 0, {{x = 0, y = 0}, {x = 1, y = 1}, {x = 2, y = 2}, {x = 3, y = 3}}, 1, "
+         "0, 0, "
          "true, false, 0)",
          "createPolygon(\"n\"): the points enclose no area (repeated or collinear points)", false},
-        {"createPolygon('n', '', 0, 0, {{x = 0, y = 0}, {x = nan, y = 0}, {x = 0, y = 1}}, 1, 0, 0, true, false, 0)",
+        {"createPolygon('n', '', 0, 0, {{x = 0, y = 0}, {x = nan, y = 0}, {x = 0, y = 1}}, 1, 0, 0, true, "
+         "false, 0)",
          "createPolygon(\"n\"): point 2 is not finite", false},
         // Collider types.
         {"setColliderType('a', -1)", "setColliderType(\"a\"): type must be 0 to 5, not -1", false},
         {"setColliderType('a', 6)", "setColliderType(\"a\"): type must be 0 to 5, not 6", false},
         // Joint types and ends.
-        {"createJoint({ type = 0, name = 'n', end1 = 'a', end2 = 'b' })", "createJoint(\"n\"): type must be 1 to 5", false},
-        {"createJoint({ type = 6, name = 'n', end1 = 'a', end2 = 'b' })", "createJoint(\"n\"): type must be 1 to 5", false},
-        {"createJoint({ type = nan, name = 'n', end1 = 'a', end2 = 'b' })", "createJoint(\"n\"): type must be 1 to 5", false},
+        {"createJoint({ type = 0, name = 'n', end1 = 'a', end2 = 'b' })",
+         "createJoint(\"n\"): type must be 1 to 5", false},
+        {"createJoint({ type = 6, name = 'n', end1 = 'a', end2 = 'b' })",
+         "createJoint(\"n\"): type must be 1 to 5", false},
+        {"createJoint({ type = nan, name = 'n', end1 = 'a', end2 = 'b' })",
+         "createJoint(\"n\"): type must be 1 to 5", false},
         {"createJoint({ name = 'n', end1 = 'a', end2 = 'b' })", "createJoint(\"n\"): type is missing", false},
         {"createJoint({ type = 2, name = 'n', end1 = 'a', end2 = 'ghost' })",
          "createJoint(\"n\"): end2 \"ghost\" names no object", false},
@@ -103,7 +120,8 @@ TEST(PhysicsBadInputTest, RefusedScriptValuesChangeNothing)
          "createJoint(\"n\"): x1 is not a finite number", false},
         {"createJoint({ type = 1, name = 'n', end1 = 'a', end2 = 'b', coordType = 2, y2 = inf })",
          "createJoint(\"n\"): y2 is not a finite number", false},
-        {"createJoint(0, 0, 0, 0, 0, nan, 0, 1, 1, { type = 1, name = 'n', end1 = 'a', end2 = 'b', coordType = 1 })",
+        {"createJoint(0, 0, 0, 0, 0, nan, 0, 1, 1, { type = 1, name = 'n', end1 = 'a', end2 = 'b', coordType "
+         "= 1 })",
          "createJoint(\"n\"): an anchor is not a finite number", false},
         {"createJoint({ type = 1, name = 'n', end1 = 'a', end2 = 'b', frequency = inf })",
          "createJoint(\"n\"): frequency is not a finite number", false},
@@ -117,7 +135,8 @@ TEST(PhysicsBadInputTest, RefusedScriptValuesChangeNothing)
          "createJoint(\"n\"): motorSpeed is not a finite number", false},
         {"createJoint({ type = 4, name = 'n', end1 = 'a', end2 = 'b', worldAxisY = nan })",
          "createJoint(\"n\"): worldAxisY is not a finite number", false},
-        {"setJointParameters({ name = 'j', lowerLimit = 5 })", "setJointParameters(\"j\"): lowerLimit is above upperLimit", false},
+        {"setJointParameters({ name = 'j', lowerLimit = 5 })",
+         "setJointParameters(\"j\"): lowerLimit is above upperLimit", false},
         {"setJointParameters({ name = 'j', motor = true, upperLimit = -1 })",
          "setJointParameters(\"j\"): lowerLimit is above upperLimit", false},
         {"setJointParameters({ name = 'j', motorSpeed = nan })",
@@ -125,12 +144,12 @@ TEST(PhysicsBadInputTest, RefusedScriptValuesChangeNothing)
         // From inside a contact callback.
         {"createBox('n', '', 0, 5, 1, 1, 1, 0, 0, true, false, 0)",
          "createBox(\"n\"): not allowed during a physics step (from a contact callback)", true},
-        {"removeObject('a')", "removeObject(\"a\"): not allowed during a physics step (from a contact callback)",
-         true},
+        {"removeObject('a')",
+         "removeObject(\"a\"): not allowed during a physics step (from a contact callback)", true},
         {"createJoint({ type = 2, name = 'n', end1 = 'a', end2 = 'b' })",
          "createJoint(\"n\"): not allowed during a physics step (from a contact callback)", true},
-        {"destroyJoint('j')", "destroyJoint(\"j\"): not allowed during a physics step (from a contact callback)",
-         true},
+        {"destroyJoint('j')",
+         "destroyJoint(\"j\"): not allowed during a physics step (from a contact callback)", true},
     };
     for (const Case& c : cases)
     {
