@@ -2,7 +2,9 @@
 #include "PhysicsObject.h"
 #include "PhysicsTestSupport.h"
 
+#include "lang/Log.h"
 #include "lua/LuaException.h"
+#include "support/CapturingLogListener.h"
 #include "support/GameLuaHarness.h"
 
 #include <gtest/gtest.h>
@@ -315,6 +317,86 @@ TEST_F(GameLuaCollisionTest, ScriptErrorsInContactsArriveAfterTheStep)
         EXPECT_NE(game.findBody("later"), nullptr);
         EXPECT_EQ(game.findBody("K"), nullptr);
         EXPECT_EQ(game.getWorld()->GetJointCount(), 1);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(CollisionMatrixStepTest, FallingObjectsMeetTheGroundByType)
+{
+    struct Case
+    {
+        int fallingType;
+        int groundType;
+        bool groundCollides;
+        bool rests;
+    };
+    const Case cases[] = {
+        {0, 0, true, true},  {1, 2, true, false}, {2, 1, true, false}, {5, 3, true, false},
+        {4, 5, true, false}, {5, 0, true, true},  {5, 5, true, true},  {0, 0, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.fallingType) + " on " + std::to_string(c.groundType) +
+                     (c.groundCollides ? "" : ", ground collides false"));
+        test::GameLuaHarness h;
+        GameLua& game = h.start(test::physicsScript());
+        h.run(std::string("createBox('ground', '', 0, 3, 10, 1, 0, 0.5, 0, ") +
+              (c.groundCollides ? "true" : "false") +
+              ", false, 0)\n"
+              "createCircle('ball', '', 0, 0, 0.5, 1, 0.5, 0, false, 0)\n"
+              "setColliderType('ground', " +
+              std::to_string(c.groundType) + ")\nsetColliderType('ball', " + std::to_string(c.fallingType) +
+              ")\n");
+        game.takeLevelTables();
+        game.setPhysicsEnabled(true);
+        for (int i = 0; i < 45; ++i)
+            game.update(GameLua::PHYSICS_STEP);
+        float y = game.findBody("ball")->GetPosition().y;
+        if (c.rests)
+            EXPECT_NEAR(y, 3.0f - 0.5f - 0.1f - 0.5f, 0.05f);
+        else
+            EXPECT_GT(y, 4.0f);
+    }
+}
+
+TEST(CollisionMatrixStepTest, PoseChangesFromContactsAreSkippedWithAWarning)
+{
+    struct Case
+    {
+        const char* script;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"setPosition('A', 5, 5)", "setPosition(\"A\"): skipped during a physics step\n"},
+        {"setRotation('A', 1)", "setRotation(\"A\"): skipped during a physics step\n"},
+        {"setObjectParameter('A', 2, 0)", "setObjectParameter(\"A\"): skipped during a physics step\n"},
+        {"resizeCircle('P', 2)", "resizeCircle(\"P\"): skipped during a physics step\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        test::GameLuaHarness h;
+        GameLua& game = h.start(test::physicsScript());
+        h.run(test::hitScript());
+        h.run("createBox('A', '', 0, 20, 1, 1, 1, 0, 0, true, false, 0)\n"
+              "function projectileCollision() " +
+              std::string(c.script) + " end\n");
+        game.takeLevelTables();
+        game.setPhysicsEnabled(true);
+        test::CapturingLogListener log;
+        game.update(GameLua::PHYSICS_STEP);
+        std::vector<test::CapturedRecord> warnings = log.on("", lang::log::WARNING);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].message, c.warning);
+        b2Body* a = game.findBody("A");
+        EXPECT_EQ(a->GetType(), b2_dynamicBody);
+        EXPECT_EQ(a->GetAngle(), 0.0f);
+        EXPECT_EQ(a->GetPosition().x, 0.0f);
+        EXPECT_EQ(game.findBody("P")->GetFixtureList()->GetShape()->m_radius, 0.5f);
     }
 }
 

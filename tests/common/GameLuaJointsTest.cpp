@@ -2,7 +2,9 @@
 #include "PhysicsObject.h"
 #include "PhysicsTestSupport.h"
 
+#include "lang/Log.h"
 #include "lua/LuaException.h"
+#include "support/CapturingLogListener.h"
 #include "support/GameLuaHarness.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +129,40 @@ TEST_F(GameLuaJointsTest, DistanceAnchorsFollowTheCoordinateType)
         EXPECT_FLOAT_EQ(joint->GetLength(), c.length);
         EXPECT_FLOAT_EQ(joint->GetMinLength(), c.length);
         EXPECT_FLOAT_EQ(joint->GetMaxLength(), c.length);
+    }
+}
+
+TEST_F(GameLuaJointsTest, PrismaticAxisWithoutUnitLengthIsReported)
+{
+    struct Case
+    {
+        const char* axis;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"worldAxisX = 0.6, worldAxisY = 0.8", nullptr},
+        {"", "createJoint: the prismatic joint j has no axis\n"},
+        {"worldAxisX = 2", "createJoint: the axis of the prismatic joint j is made unit length\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.axis);
+        test::GameLuaHarness h;
+        GameLua& game = h.start(test::physicsScript());
+        h.run(twoBoxes);
+        test::CapturingLogListener log;
+        h.run(std::string("createJoint({ type = 4, name = 'j', end1 = 'a', end2 = 'b', ") + c.axis + " })");
+        std::vector<test::CapturedRecord> warnings = log.on("", lang::log::WARNING);
+        if (c.warning == nullptr)
+        {
+            EXPECT_TRUE(warnings.empty());
+        }
+        else
+        {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].message, c.warning);
+        }
+        EXPECT_EQ(game.getWorld()->GetJointCount(), 1);
     }
 }
 
