@@ -4,6 +4,7 @@
 #include "PhysicsChecks.h"
 #include "PhysicsObject.h"
 
+#include "lang/FloatToInt.h"
 #include "lang/Log.h"
 #include "lua/LuaState.h"
 
@@ -148,10 +149,10 @@ int GameLua::createJoint(lua::LuaState* state)
     std::string end2 = def.getString("end2");
     if (!def.isNumber("type"))
         refuse(function, name, "type is missing");
-    float typeValue = def.getNumber("type");
-    if (!(typeValue >= 1.0f && typeValue <= 5.0f) || typeValue != std::floor(typeValue))
+    // Truncated as an int conversion would; NaN gives a value out of range.
+    int type = lang::floatToInt(def.getNumber("type"));
+    if (type < 1 || type > 5)
         refuse(function, name, "type must be 1 to 5");
-    int type = static_cast<int>(typeValue);
     requireUnlocked(function, name, world.get());
     int coordType = 0;
     if (def.isNumber("coordType"))
