@@ -233,9 +233,7 @@ void GameLua::resizeCircle(std::string name, float radius)
     if (object == nullptr || skippedWhileLocked(function, name, world.get()))
         return;
     object->radius = radius;
-    // Only a circle has a radius to change; another shape keeps its fixture.
-    if (object->shape == 0)
-        object->recreateFixture();
+    object->recreateFixture();
 }
 
 void GameLua::setColliderType(std::string name, int type)
