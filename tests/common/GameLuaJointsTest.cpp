@@ -166,6 +166,28 @@ TEST_F(GameLuaJointsTest, PrismaticAxisWithoutUnitLengthIsReported)
     }
 }
 
+TEST_F(GameLuaJointsTest, FrameUpdateExportsWorldAnchorsButLocalOnes)
+{
+    GameLua& game = start(std::string(twoBoxes) +
+                          "createJoint({ type = 3, name = 'rev', end1 = 'a', end2 = 'b', x1 = 1.5 })\n"
+                          "createJoint({ type = 1, name = 'local', end1 = 'a', end2 = 'b', coordType = 2, x1 = 0.5, "
+                          "x2 = -0.5 })\n");
+    game.setPhysicsEnabled(true);
+    for (int i = 0; i < 10; ++i)
+        game.update(GameLua::PHYSICS_STEP);
+    b2Joint* rev = game.getJointRecords()[0].joint;
+    lua::LuaTable t = joint("rev");
+    EXPECT_EQ(t.getNumber("x1"), rev->GetAnchorA().x);
+    EXPECT_EQ(t.getNumber("y1"), rev->GetAnchorA().y);
+    EXPECT_EQ(t.getNumber("x2"), rev->GetAnchorB().x);
+    EXPECT_EQ(t.getNumber("y2"), rev->GetAnchorB().y);
+    EXPECT_GT(t.getNumber("y1"), 1.0f);
+    lua::LuaTable l = joint("local");
+    EXPECT_EQ(l.getNumber("x1"), 0.5f);
+    EXPECT_EQ(l.getNumber("y1"), 0.0f);
+    EXPECT_EQ(l.getNumber("x2"), -0.5f);
+}
+
 TEST_F(GameLuaJointsTest, CoordinateTypeOneNeedsNineArguments)
 {
     GameLua& game = start(twoBoxes);
