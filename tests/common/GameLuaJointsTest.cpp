@@ -168,10 +168,11 @@ TEST_F(GameLuaJointsTest, PrismaticAxisWithoutUnitLengthIsReported)
 
 TEST_F(GameLuaJointsTest, FrameUpdateExportsWorldAnchorsButLocalOnes)
 {
-    GameLua& game = start(std::string(twoBoxes) +
-                          "createJoint({ type = 3, name = 'rev', end1 = 'a', end2 = 'b', x1 = 1.5 })\n"
-                          "createJoint({ type = 1, name = 'local', end1 = 'a', end2 = 'b', coordType = 2, x1 = 0.5, "
-                          "x2 = -0.5 })\n");
+    GameLua& game =
+        start(std::string(twoBoxes) +
+              "createJoint({ type = 3, name = 'rev', end1 = 'a', end2 = 'b', x1 = 1.5 })\n"
+              "createJoint({ type = 1, name = 'local', end1 = 'a', end2 = 'b', coordType = 2, x1 = 0.5, "
+              "x2 = -0.5 })\n");
     game.setPhysicsEnabled(true);
     for (int i = 0; i < 10; ++i)
         game.update(GameLua::PHYSICS_STEP);
