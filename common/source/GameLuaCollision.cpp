@@ -13,6 +13,16 @@
 namespace
 {
 
+/// The record of a fixture when its collider type can index the matrix;
+/// a record made by hand may still hold -1.
+PhysicsObject* objectOf(b2Fixture* fixture)
+{
+    PhysicsObject* object = PhysicsObject::ofFixture(fixture);
+    if (object == nullptr || object->colliderType < 0 || object->colliderType >= GameLua::COLLIDER_TYPES)
+        return nullptr;
+    return object;
+}
+
 bool isProjectile(const PhysicsObject* object)
 {
     return object->colliderType == 3 || object->colliderType == 1;
@@ -61,8 +71,8 @@ void GameLua::initCollisionMatrix()
 
 bool GameLua::matrixShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) const
 {
-    const PhysicsObject* a = PhysicsObject::ofFixture(fixtureA);
-    const PhysicsObject* b = PhysicsObject::ofFixture(fixtureB);
+    const PhysicsObject* a = objectOf(fixtureA);
+    const PhysicsObject* b = objectOf(fixtureB);
     if (a == nullptr || b == nullptr)
         return true;
     if (!collisionMatrix[a->colliderType][b->colliderType].enabled)
@@ -74,8 +84,8 @@ void GameLua::matrixBeginContact(b2Contact* contact)
 {
     if (levelLoading || editing)
         return;
-    const PhysicsObject* a = PhysicsObject::ofFixture(contact->GetFixtureA());
-    const PhysicsObject* b = PhysicsObject::ofFixture(contact->GetFixtureB());
+    const PhysicsObject* a = objectOf(contact->GetFixtureA());
+    const PhysicsObject* b = objectOf(contact->GetFixtureB());
     if (a == nullptr || b == nullptr)
         return;
     const CallbackSlot& slot = collisionMatrix[a->colliderType][b->colliderType].onBegin;
@@ -87,8 +97,8 @@ void GameLua::matrixBeginContact(b2Contact* contact)
 
 void GameLua::matrixEndContact(b2Contact* contact)
 {
-    const PhysicsObject* a = PhysicsObject::ofFixture(contact->GetFixtureA());
-    const PhysicsObject* b = PhysicsObject::ofFixture(contact->GetFixtureB());
+    const PhysicsObject* a = objectOf(contact->GetFixtureA());
+    const PhysicsObject* b = objectOf(contact->GetFixtureB());
     if (a == nullptr || b == nullptr)
         return;
     const CallbackSlot& slot = collisionMatrix[a->colliderType][b->colliderType].onEnd;
@@ -98,8 +108,8 @@ void GameLua::matrixEndContact(b2Contact* contact)
 
 void GameLua::matrixPreSolve(b2Contact* contact, const b2Manifold* oldManifold)
 {
-    const PhysicsObject* a = PhysicsObject::ofFixture(contact->GetFixtureA());
-    const PhysicsObject* b = PhysicsObject::ofFixture(contact->GetFixtureB());
+    const PhysicsObject* a = objectOf(contact->GetFixtureA());
+    const PhysicsObject* b = objectOf(contact->GetFixtureB());
     if (a == nullptr || b == nullptr)
         return;
     const CallbackSlot& slot = collisionMatrix[a->colliderType][b->colliderType].onPreSolve;
@@ -118,8 +128,8 @@ void GameLua::collisionDamage(b2Contact* contact)
 {
     if (levelLoading || editing)
         return;
-    PhysicsObject* a = PhysicsObject::ofFixture(contact->GetFixtureA());
-    PhysicsObject* b = PhysicsObject::ofFixture(contact->GetFixtureB());
+    PhysicsObject* a = objectOf(contact->GetFixtureA());
+    PhysicsObject* b = objectOf(contact->GetFixtureB());
     if (a == nullptr || b == nullptr || worldTable.getRef() == -1)
         return;
     if (!worldTable.isTable(a->name) || !worldTable.isTable(b->name))
