@@ -38,6 +38,8 @@ int main(int argc, char** argv)
         spec.shaderSource = argv[2];
         spec.scriptKey = randomKey();
         spec.saveKey = randomKey();
+        spec.publisher = "Tarvolo";
+        spec.product = "Demo";
         spec.gameLogic = test::defaultGameLogic("_G.os.getenv('TARVOLO_DEMO_EXIT') == '1'",
                                                 "Capture: " + folder + "/capture.png");
         test::writeGameFolder(spec);

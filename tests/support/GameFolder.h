@@ -46,6 +46,8 @@ struct GameFolderSpec
     std::string renderer = "gl";
     int width = 320;
     int height = 240;
+    std::string publisher = "TestPublisher";
+    std::string product = "TestProduct";
     /// Appended to config.lua.
     std::string extraConfig;
 };
@@ -149,8 +151,9 @@ inline void writeGameFolder(const GameFolderSpec& spec)
                          spec.renderer + "'}\nwidth = " + std::to_string(spec.width) +
                          "\nheight = " + std::to_string(spec.height) +
                          "\nframerate = 30\n"
-                         "publisher = 'TestPublisher'\n"
-                         "product = 'TestProduct'\n"
+                         "publisher = '" +
+                         spec.publisher + "'\nproduct = '" + spec.product +
+                         "'\n"
                          "shaderPath = 'shaders'\n"
                          "scriptPath = 'scripts'\n"
                          "commonScriptPath = 'scripts'\n"
