@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,48 @@ TEST_F(GameLuaUpdateTest, RollingSoundLoopsWhileTheCircleSpinsAndStopsWhenItRest
     EXPECT_FALSE(resources->isAudioPlaying("roll"));
     harness.destroy();
     unsetenv("SDL_AUDIODRIVER");
+}
+
+} // namespace
+
+namespace
+{
+
+/// Final poses of a fixed scene after 120 frames of uneven length.
+std::vector<float> runFixedScene()
+{
+    test::GameLuaHarness h;
+    GameLua& game = h.start();
+    game.setPhysicsEnabled(true);
+    h.addBox("ground", 0.0f, 10.0f, 40.0f, 1.0f, 0.0f);
+    std::vector<PhysicsObject*> objects;
+    for (int i = 0; i < 12; ++i)
+    {
+        float x = -6.0f + static_cast<float>(i);
+        float y = static_cast<float>(i % 3) * 1.1f;
+        objects.push_back(i % 2 ? h.addCircle("c" + std::to_string(i), x, y, 0.45f, 1.0f)
+                                : h.addBox("b" + std::to_string(i), x, y, 0.9f, 0.9f, 1.0f));
+    }
+    const float frames[] = {1.0f / 60.0f, 0.02f, 0.05f, 0.1f};
+    for (int frame = 0; frame < 120; ++frame)
+        game.update(frames[frame % 4]);
+    std::vector<float> poses;
+    for (PhysicsObject* object : objects)
+    {
+        poses.push_back(object->x);
+        poses.push_back(object->y);
+        poses.push_back(object->angle);
+    }
+    return poses;
+}
+
+TEST(GameLuaDeterminism, SameSceneGivesBitIdenticalPoses)
+{
+    std::vector<float> first = runFixedScene();
+    std::vector<float> second = runFixedScene();
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(std::memcmp(&first[i], &second[i], sizeof(float)), 0) << i;
 }
 
 } // namespace
