@@ -178,6 +178,11 @@ public:
     const std::map<std::string, float>& getLastRollingVolumes() const { return lastRollingVolumes; }
     /// Hands an update-check result over, as the checking thread does.
     void setUpdateResult(bool available);
+    /// Hands a downloaded game list over, as the download thread does.
+    void setInstalledAppsResponse(const std::string& response);
+    /// The names of the listed games that can be opened, comma-separated;
+    /// "" (with an ERROR log) for a malformed list. Sets installedAppsTtl.
+    std::string determineInstalledApps(const std::string& json);
 
 private:
     gfx::Context* context;
@@ -198,6 +203,10 @@ private:
     uint32_t backgroundColour;
     /// Which pose slot of every object is the newer one.
     int poseIndex;
+
+    std::string installedAppsResponse;
+    std::atomic<bool> installedAppsReady;
+    int installedAppsTtl;
 
     std::unique_ptr<b2World> world;
     float levelTime;
@@ -261,6 +270,7 @@ private:
     void exportObjects(float dt);
     void exportTouches();
     void startAudioWithFocus();
+    void handOverInstalledApps();
     void playRollingSounds();
     /// Copies the file aside as "<path>.unreadable" when it did not decrypt.
     void preserveUnreadable(const std::string& path);

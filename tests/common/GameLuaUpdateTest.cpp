@@ -4,7 +4,9 @@
 #include "audio/AudioFormat.h"
 #include "framework/KeyCode.h"
 #include "game/Resources.h"
+#include "lang/Log.h"
 #include "lua/LuaException.h"
+#include "support/CapturingLogListener.h"
 #include "support/GameLuaHarness.h"
 
 #include <gtest/gtest.h>
@@ -435,6 +437,59 @@ TEST(GameLuaDeterminism, SameSceneGivesBitIdenticalPoses)
     ASSERT_EQ(first.size(), second.size());
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(std::memcmp(&first[i], &second[i], sizeof(float)), 0) << i;
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(GameLuaUpdateTest, InstalledGamesListReachesTheScriptOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::string response;
+        const char* calls;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"not JSON", "{not json", "", "Received an invalid game list JSON from the server\n"},
+        {"valid list",
+         "{\"ttl\": 3600, \"gameCount\": 2, \"game_0\": {\"name\": \"a\"}, \"game_1\": {\"name\": \"b\"}}",
+         "[|3600]", nullptr},
+        {"missing game", "{\"ttl\": 60, \"gameCount\": 2, \"game_0\": {\"name\": \"a\"}}", "[|60]",
+         "Failed to parse possible installed games JSON\n"},
+        {"name not text", "{\"gameCount\": 1, \"game_0\": {\"name\": 5}}", "[|0]",
+         "Failed to parse possible installed games JSON\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::GameLuaHarness h;
+        GameLua& game = h.start("calls = ''\n"
+                                "function setInstalledApps(list, ttl, response)\n"
+                                "  calls = calls .. '[' .. list .. '|' .. ttl .. ']'\n"
+                                "  lastResponse = response\n"
+                                "end\n");
+        test::CapturingLogListener log;
+        game.setInstalledAppsResponse(c.response);
+        game.update(0.0f);
+        game.update(0.0f);
+        EXPECT_EQ(game.getString("calls"), c.calls);
+        if (*c.calls)
+        {
+            EXPECT_EQ(game.getString("lastResponse"), c.response);
+        }
+        int lines = 0;
+        for (const test::CapturedRecord& r : log.take())
+            if (r.level == lang::log::ERROR)
+            {
+                ++lines;
+                EXPECT_EQ(r.message, c.logged != nullptr ? c.logged : "");
+            }
+        EXPECT_EQ(lines, c.logged != nullptr ? 1 : 0);
+    }
 }
 
 } // namespace
