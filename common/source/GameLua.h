@@ -1,8 +1,10 @@
 #pragma once
 
+#include "JointRecord.h"
 #include "lang/Object.h"
 #include "lang/Ptr.h"
 #include "lang/float2.h"
+
 #include "lua/LuaObject.h"
 #include "lua/LuaTable.h"
 #include "lua/WebViewLuaInterface.h"
@@ -154,6 +156,8 @@ public:
     /// Takes ownership of `object`, whose body exists in this world.
     void addPhysicsObject(PhysicsObject* object);
     void addVelocityOverrideObject(PhysicsObject* object) { velocityOverrideObjects.push_back(object); }
+    /// A joint of types 1 to 4, in creation order.
+    void addJointRecord(const JointRecord& record) { jointRecords.push_back(record); }
 
     b2World* getWorld() const { return world.get(); }
     gfx::Context* getContext() const { return context; }
@@ -215,6 +219,9 @@ private:
     /// Owned; ordered by byte-wise name comparison.
     std::map<std::string, PhysicsObject*> physicsObjects;
     std::vector<PhysicsObject*> velocityOverrideObjects;
+    std::vector<JointRecord> jointRecords;
+    /// Type 5: links without a Box2D joint.
+    std::vector<JointRecord> destroyLinks;
 
     lua::LuaTable objectsTable;
     lua::LuaTable worldTable;
@@ -268,6 +275,7 @@ private:
     void physicsSteps(float dt);
     void interpolate(float dt);
     void exportObjects(float dt);
+    void exportJoints();
     void exportTouches();
     void startAudioWithFocus();
     void handOverInstalledApps();

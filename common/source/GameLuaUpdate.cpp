@@ -61,6 +61,7 @@ void GameLua::update(float dt)
         physicsSteps(dt);
         interpolate(dt);
         exportObjects(dt);
+        exportJoints();
     }
 
     playRollingSounds();
@@ -110,6 +111,25 @@ void GameLua::playRollingSounds()
     }
     lastRollingVolumes = rollingVolumes;
     rollingVolumes.clear();
+}
+
+void GameLua::exportJoints()
+{
+    if (jointRecords.empty())
+        return;
+    lua::LuaTable joints = objectsTable.getTable("joints");
+    for (const JointRecord& record : jointRecords)
+    {
+        b2Vec2 a = record.joint->GetAnchorA();
+        b2Vec2 b = record.joint->GetAnchorB();
+        if (record.coordType == 2)
+            continue;
+        lua::LuaTable t = joints.getTable(record.name);
+        t.set("x1", a.x);
+        t.set("y1", a.y);
+        t.set("x2", b.x);
+        t.set("y2", b.y);
+    }
 }
 
 void GameLua::handOverInstalledApps()

@@ -493,3 +493,35 @@ TEST_F(GameLuaUpdateTest, InstalledGamesListReachesTheScriptOnce)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(GameLuaUpdateTest, JointAnchorsAreExportedUnlessGivenInBodyCoordinates)
+{
+    GameLua& game =
+        harness.start("objects.joints = {world = {name = 'world'}, body = {name = 'body', x1 = 7}}");
+    game.setPhysicsEnabled(true);
+    PhysicsObject* a = harness.addBox("a", 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+    PhysicsObject* b = harness.addBox("b", 3.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+    b2DistanceJointDef def;
+    def.Initialize(a->body, b->body, b2Vec2(0.5f, 0.0f), b2Vec2(2.5f, 0.0f));
+    b2Joint* joint = game.getWorld()->CreateJoint(&def);
+    game.addJointRecord({"world", "a", "b", joint, 1});
+    game.addJointRecord({"body", "a", "b", joint, 2});
+    game.update(0.04f);
+    lua::LuaTable world = game.getTable("objects").getTable("joints").getTable("world");
+    EXPECT_EQ(world.getNumber("x1"), joint->GetAnchorA().x);
+    EXPECT_EQ(world.getNumber("y1"), joint->GetAnchorA().y);
+    EXPECT_EQ(world.getNumber("x2"), joint->GetAnchorB().x);
+    EXPECT_EQ(world.getNumber("y2"), joint->GetAnchorB().y);
+    lua::LuaTable body = game.getTable("objects").getTable("joints").getTable("body");
+    EXPECT_EQ(body.getNumber("x1"), 7.0f);
+    EXPECT_TRUE(body.isNil("x2"));
+
+    // A recorded joint without its table is a Lua error of the frame.
+    harness.run("objects.joints.world = nil");
+    EXPECT_THROW(game.update(0.04f), lua::LuaException);
+}
+
+} // namespace
