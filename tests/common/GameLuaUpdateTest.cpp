@@ -2,6 +2,7 @@
 #include "GameLua.h"
 
 #include "audio/AudioFormat.h"
+#include "audio/AudioOutput.h"
 #include "framework/KeyCode.h"
 #include "game/Resources.h"
 #include "lang/Log.h"
@@ -522,6 +523,89 @@ TEST_F(GameLuaUpdateTest, JointAnchorsAreExportedUnlessGivenInBodyCoordinates)
     // A recorded joint without its table is a Lua error of the frame.
     harness.run("objects.joints.world = nil");
     EXPECT_THROW(game.update(0.04f), lua::LuaException);
+}
+
+} // namespace
+
+namespace
+{
+
+struct GameLuaAudioTest : ::testing::Test
+{
+    GameLuaAudioTest() { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+    ~GameLuaAudioTest() override
+    {
+        harness.destroy();
+        unsetenv("SDL_AUDIODRIVER");
+    }
+
+    game::Resources* makeOutput()
+    {
+        game::Resources* resources = harness.resources->getResources();
+        audio::AudioFormat format;
+        format.channels = 1;
+        format.bitsPerSample = 16;
+        format.samplesPerSecond = 22050;
+        resources->createAudioOutput(format);
+        std::vector<int16_t> silence(22050, 0);
+        resources->createAudioFromData("clip", silence.data(), static_cast<int>(silence.size() * 2), format);
+        return resources;
+    }
+
+    test::GameLuaHarness harness;
+};
+
+TEST_F(GameLuaAudioTest, StartUpAssetsLimitTheClipsPerTrack)
+{
+    GameLua& game = harness.start();
+    game::Resources* resources = makeOutput();
+    ASSERT_TRUE(resources->startAudioOutput());
+    harness.writeData("scripts/blocks.lua", "wood = {}\n");
+    harness.run("scriptPath = 'scripts'");
+    game.createStartUpAssets();
+    struct Case
+    {
+        int track;
+        int limit;
+    };
+    const Case cases[] = {{1, 4}, {2, 6}, {3, 3}, {4, 3}, {5, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.track);
+        for (int i = 0; i < c.limit; ++i)
+            EXPECT_GE(resources->playAudio("clip", 0.0f, true, c.track), 0);
+        EXPECT_EQ(resources->playAudio("clip", 0.0f, true, c.track), -1);
+    }
+    harness.run("setChannelCountLimit(6, 1)");
+    EXPECT_GE(resources->playAudio("clip", 0.0f, true, 6), 0);
+    EXPECT_EQ(resources->playAudio("clip", 0.0f, true, 6), -1);
+}
+
+TEST_F(GameLuaAudioTest, OutputStartsWithFocusWhenTheSettingsAllowAudio)
+{
+    struct Case
+    {
+        const char* name;
+        bool focus;
+        const char* setting;
+        bool started;
+    };
+    const Case cases[] = {
+        {"focus and enabled", true, "true", true},
+        {"no focus", false, "true", false},
+        {"disabled", true, "false", false},
+        {"not a boolean", true, "1", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        harness.destroy();
+        GameLua& game = harness.start(std::string("settings.audioEnabled = ") + c.setting);
+        game::Resources* resources = makeOutput();
+        harness.app.audioFocus = c.focus;
+        game.update(0.0f);
+        EXPECT_EQ(resources->getAudioOutput()->isStarted(), c.started);
+    }
 }
 
 } // namespace
