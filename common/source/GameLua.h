@@ -8,7 +8,12 @@
 #include "lua/LuaObject.h"
 #include "lua/LuaTable.h"
 #include "lua/WebViewLuaInterface.h"
+#include "pf/BannerListener.h"
+#include "pf/CommerceListener.h"
+#include "pf/ExpandableListener.h"
+#include "pf/InterstitialListener.h"
 #include "pf/LocalNotificationsListener.h"
+#include "pf/NookStoreStatusListener.h"
 #include "pf/VideoPlayerListener.h"
 
 #include <box2d/box2d.h>
@@ -61,7 +66,12 @@ class GameLua : public lua::LuaObject,
                 public b2ContactListener,
                 public b2ContactFilter,
                 public pf::VideoPlayerListener,
-                public pf::LocalNotificationsListener
+                public pf::CommerceListener,
+                public pf::LocalNotificationsListener,
+                public NookStoreStatusListener,
+                public ads::BannerListener,
+                public ads::ExpandableListener,
+                public ads::InterstitialListener
 {
 public:
     /// Milliseconds of a monotonic clock.
@@ -137,6 +147,11 @@ public:
     bool RayCollide(void* userData, b2Fixture* fixture);
 
     void notificationReceived(const std::string& message) override;
+    // No store reports on this platform.
+    void purchaseResult(int32_t, int32_t, int32_t) override {}
+    void restoreResult(int32_t) override {}
+    void purchaseHistoryResult(int32_t) override {}
+    void storeStatusChanged(int32_t) override {}
 
     /// Not owned; null for none.
     void setContactHandler(ContactHandler* handler) { contactHandler = handler; }
