@@ -22,9 +22,11 @@
 #include "pf/Accelerometer.h"
 #include "pf/AppSettings.h"
 #include "pf/DeviceID.h"
+#include "pf/Launcher.h"
 #include "pf/LocalNotifications.h"
 #include "pf/Locale.h"
 #include "pf/VideoPlayer.h"
+#include "util/JSONValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,13 +40,13 @@ GameLua::GameLua(GameAppBase* app, const lang::Ptr<game::LuaResources>& luaResou
     : lua::LuaObject(state), context(context), app(app), luaResources(luaResources),
       resources(luaResources->getResources()), keyPressed(state), keyReleased(state), keyHold(state),
       cursor(state), multitouchSweep(state), multitouchZoom(state), screenshotPending(false),
-      backgroundColour(0xFFFFFFFFu), poseIndex(0), levelTime(0.0f), objectsTable(state), clippedText(state),
-      physicsSimulationScale(1.0f), physicsEnabled(false), levelLoading(false), editing(false),
-      valuesLoaded(false), topLeft(0.0f, 0.0f), accumulator(0.0f), worldScale(1.0f), minWorldScale(1.0f),
-      menuParticlesDrawn(false), levelLimits{0, 0}, webViewInterface(state, app), safeToQuit(false),
-      updateResultReady(false), updateAvailable(false), accelerometerActive(false),
-      filteredAccelerationX(0.0f), updating(true), timerStart(0), clock(&lang::currentTimeMillis),
-      contactHandler(nullptr)
+      backgroundColour(0xFFFFFFFFu), poseIndex(0), installedAppsReady(false), installedAppsTtl(0),
+      levelTime(0.0f), objectsTable(state), clippedText(state), physicsSimulationScale(1.0f),
+      physicsEnabled(false), levelLoading(false), editing(false), valuesLoaded(false), topLeft(0.0f, 0.0f),
+      accumulator(0.0f), worldScale(1.0f), minWorldScale(1.0f), menuParticlesDrawn(false), levelLimits{0, 0},
+      webViewInterface(state, app), safeToQuit(false), updateResultReady(false), updateAvailable(false),
+      accelerometerActive(false), filteredAccelerationX(0.0f), updating(true), timerStart(0),
+      clock(&lang::currentTimeMillis), contactHandler(nullptr)
 {
     saveDataKey = getSaveDataKey();
 
@@ -381,6 +383,45 @@ void GameLua::setUpdateResult(bool available)
 {
     updateAvailable = available;
     updateResultReady.store(true, std::memory_order_release);
+}
+
+void GameLua::setInstalledAppsResponse(const std::string& response)
+{
+    installedAppsResponse = response;
+    installedAppsReady.store(true, std::memory_order_release);
+}
+
+std::string GameLua::determineInstalledApps(const std::string& json)
+{
+    std::string result;
+    try
+    {
+        util::JSONValue list(json.c_str());
+        if (list.isNull())
+            throw lang::Exception(lang::Format("Malformed response"));
+        installedAppsTtl = list.getInt("ttl", 0);
+        int count = list.getInt("gameCount", 0);
+        for (int i = 0; i < count; ++i)
+        {
+            util::JSONValue game = list.getMember(lang::Format("game_{0}", i).format().c_str());
+            const char* name = game.isNull() ? nullptr : game.getString("name");
+            if (name == nullptr)
+                throw lang::Exception(lang::Format("Malformed response"));
+            lang::Ptr<pf::Launcher> launcher(new pf::Launcher);
+            if (launcher->canOpenProgram(std::string()))
+            {
+                if (!result.empty())
+                    result += ",";
+                result += name;
+            }
+        }
+        return result;
+    }
+    catch (const std::exception&)
+    {
+        LANG_LOG_ERROR("Failed to parse possible installed games JSON\n");
+        return std::string();
+    }
 }
 
 void GameLua::addPhysicsObject(PhysicsObject* object)

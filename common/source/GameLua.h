@@ -9,7 +9,12 @@
 #include "lua/LuaObject.h"
 #include "lua/LuaTable.h"
 #include "lua/WebViewLuaInterface.h"
+#include "pf/BannerListener.h"
+#include "pf/CommerceListener.h"
+#include "pf/ExpandableListener.h"
+#include "pf/InterstitialListener.h"
 #include "pf/LocalNotificationsListener.h"
+#include "pf/NookStoreStatusListener.h"
 #include "pf/VideoPlayerListener.h"
 
 #include <box2d/box2d.h>
@@ -62,7 +67,12 @@ class GameLua : public lua::LuaObject,
                 public b2ContactListener,
                 public b2ContactFilter,
                 public pf::VideoPlayerListener,
-                public pf::LocalNotificationsListener
+                public pf::CommerceListener,
+                public pf::LocalNotificationsListener,
+                public NookStoreStatusListener,
+                public ads::BannerListener,
+                public ads::ExpandableListener,
+                public ads::InterstitialListener
 {
 public:
     /// Milliseconds of a monotonic clock.
@@ -139,6 +149,11 @@ public:
     bool RayCollide(void* userData, b2Fixture* fixture);
 
     void notificationReceived(const std::string& message) override;
+    // No store reports on this platform.
+    void purchaseResult(int32_t, int32_t, int32_t) override {}
+    void restoreResult(int32_t) override {}
+    void purchaseHistoryResult(int32_t) override {}
+    void storeStatusChanged(int32_t) override {}
 
     /// Not owned; null for none.
     void setContactHandler(ContactHandler* handler) { contactHandler = handler; }
@@ -158,6 +173,8 @@ public:
     /// Takes ownership of `object`, whose body exists in this world.
     void addPhysicsObject(PhysicsObject* object);
     void addVelocityOverrideObject(PhysicsObject* object) { velocityOverrideObjects.push_back(object); }
+    /// A joint of types 1 to 4, in creation order.
+    void addJointRecord(const JointRecord& record) { jointRecords.push_back(record); }
 
     b2World* getWorld() const { return world.get(); }
     gfx::Context* getContext() const { return context; }
@@ -182,6 +199,11 @@ public:
     const std::map<std::string, float>& getLastRollingVolumes() const { return lastRollingVolumes; }
     /// Hands an update-check result over, as the checking thread does.
     void setUpdateResult(bool available);
+    /// Hands a downloaded game list over, as the download thread does.
+    void setInstalledAppsResponse(const std::string& response);
+    /// The names of the listed games that can be opened, comma-separated;
+    /// "" (with an ERROR log) for a malformed list. Sets installedAppsTtl.
+    std::string determineInstalledApps(const std::string& json);
 
     // Physics objects (GameLuaPhysics.cpp). Every number a script passes is
     // checked before it reaches Box2D; a refused call throws
@@ -276,6 +298,10 @@ private:
     /// Which pose slot of every object is the newer one.
     int poseIndex;
 
+    std::string installedAppsResponse;
+    std::atomic<bool> installedAppsReady;
+    int installedAppsTtl;
+
     std::unique_ptr<b2World> world;
     float levelTime;
     std::map<std::string, float> rollingVolumes;
@@ -283,6 +309,9 @@ private:
     /// Owned; ordered by byte-wise name comparison.
     std::map<std::string, PhysicsObject*> physicsObjects;
     std::vector<PhysicsObject*> velocityOverrideObjects;
+    std::vector<JointRecord> jointRecords;
+    /// Type 5: links without a Box2D joint.
+    std::vector<JointRecord> destroyLinks;
 
     lua::LuaTable objectsTable;
     lua::LuaTable worldTable;
@@ -336,22 +365,19 @@ private:
     void physicsSteps(float dt);
     void interpolate(float dt);
     void exportObjects(float dt);
+    void exportJoints();
     void exportTouches();
     void startAudioWithFocus();
+    void handOverInstalledApps();
     void playRollingSounds();
     /// Copies the file aside as "<path>.unreadable" when it did not decrypt.
     void preserveUnreadable(const std::string& path);
     PhysicsObject* findObject(const std::string& name) const;
 
-    std::vector<JointRecord> jointRecords;
-    std::vector<JointRecord> destroyLinks;
     CollisionHandler collisionMatrix[COLLIDER_TYPES][COLLIDER_TYPES];
 
     void registerPhysicsNatives();
     void initCollisionMatrix();
-    /// The world anchors of every joint into its table (but those given in
-    /// body coordinates).
-    void exportJoints();
     /// Removes the joint records and destroy links that have `name` as an end.
     void removeJointsOf(const std::string& name);
     /// The new object's shared part of createBox, createCircle, createPolygon.

@@ -444,25 +444,6 @@ void GameLua::destroyJoint(std::string name)
     }
 }
 
-void GameLua::exportJoints()
-{
-    if (jointRecords.empty())
-        return;
-    lua::LuaTable joints = objectsTable.getTable("joints");
-    for (const JointRecord& record : jointRecords)
-    {
-        if (record.coordType == 2)
-            continue;
-        b2Vec2 a = record.joint->GetAnchorA();
-        b2Vec2 b = record.joint->GetAnchorB();
-        lua::LuaTable table = joints.getTable(record.name);
-        table.set("x1", a.x);
-        table.set("y1", a.y);
-        table.set("x2", b.x);
-        table.set("y2", b.y);
-    }
-}
-
 void GameLua::removeJointsOf(const std::string& name)
 {
     // The records go whether or not the joint tables can be reached: their

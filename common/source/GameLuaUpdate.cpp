@@ -7,8 +7,11 @@
 #include "framework/KeyCode.h"
 #include "game/Resources.h"
 #include "gfx/Context.h"
+#include "lang/Exception.h"
+#include "lang/Log.h"
 #include "pf/Accelerometer.h"
 #include "pf/LocalNotifications.h"
+#include "util/JSONValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +65,7 @@ void GameLua::update(float dt)
     }
 
     playRollingSounds();
+    handOverInstalledApps();
 
     if (updateResultReady.exchange(false, std::memory_order_acquire))
         call("updateAvailable", updateAvailable);
@@ -107,6 +111,44 @@ void GameLua::playRollingSounds()
     }
     lastRollingVolumes = rollingVolumes;
     rollingVolumes.clear();
+}
+
+void GameLua::exportJoints()
+{
+    if (jointRecords.empty())
+        return;
+    lua::LuaTable joints = objectsTable.getTable("joints");
+    for (const JointRecord& record : jointRecords)
+    {
+        b2Vec2 a = record.joint->GetAnchorA();
+        b2Vec2 b = record.joint->GetAnchorB();
+        if (record.coordType == 2)
+            continue;
+        lua::LuaTable t = joints.getTable(record.name);
+        t.set("x1", a.x);
+        t.set("y1", a.y);
+        t.set("x2", b.x);
+        t.set("y2", b.y);
+    }
+}
+
+void GameLua::handOverInstalledApps()
+{
+    if (!installedAppsReady.load(std::memory_order_acquire))
+        return;
+    try
+    {
+        util::JSONValue parsed(installedAppsResponse.c_str());
+        if (parsed.isNull())
+            throw lang::Exception(lang::Format("Malformed response"));
+        std::string list = determineInstalledApps(installedAppsResponse);
+        call("setInstalledApps", list, static_cast<float>(installedAppsTtl), installedAppsResponse);
+    }
+    catch (...)
+    {
+        LANG_LOG_ERROR("Received an invalid game list JSON from the server\n");
+    }
+    installedAppsReady.store(false, std::memory_order_relaxed);
 }
 
 void GameLua::exportTouches()

@@ -1,10 +1,12 @@
 #include "GameLua.h"
 
+#include "game/Resources.h"
 #include "lang/Exception.h"
 #include "lang/Log.h"
 #include "lang/ReportException.h"
 #include "lua/LuaException.h"
 #include "support/CapturingLogListener.h"
+#include "support/ContainerFixtures.h"
 #include "support/GameLuaHarness.h"
 
 #include <gtest/gtest.h>
@@ -355,6 +357,24 @@ TEST_F(GameLuaTest, LocaleFallsBackToEnglishWithoutTexts)
             logged || (r.level == lang::log::ERROR && r.message.find("TEXTS_BASIC") != std::string::npos);
     EXPECT_TRUE(logged);
     (void)game;
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(GameLuaTest, LocaleIsThePreferredLanguageWhenTheTextsOfferIt)
+{
+    harness.start();
+    test::Bytes file = test::textFile({{"fi_FI", "en_EN"}, {"hello"}, {{"Hei"}, {"Hello"}}});
+    test::writeFile(harness.folder.file("texts/TEXTS_BASIC.dat"), std::string(file.begin(), file.end()));
+    game::Resources* resources = harness.resources->getResources();
+    resources->createTextGroupSet("texts/TEXTS_BASIC.dat", false);
+    ASSERT_NE(resources->getTextGroupSet("TEXTS_BASIC"), nullptr);
+    harness.run("getCurrentLocale()");
+    EXPECT_EQ(resources->getLocale(), "en_EN");
+    EXPECT_EQ(resources->getString("TEXTS_BASIC", "hello"), "Hello");
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 #include "GameLua.h"
 
 #include "audio/AudioFormat.h"
+#include "audio/AudioOutput.h"
 #include "framework/KeyCode.h"
 #include "game/Resources.h"
+#include "lang/Log.h"
 #include "lua/LuaException.h"
+#include "support/CapturingLogListener.h"
 #include "support/GameLuaHarness.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -392,6 +396,216 @@ TEST_F(GameLuaUpdateTest, RollingSoundLoopsWhileTheCircleSpinsAndStopsWhenItRest
     EXPECT_FALSE(resources->isAudioPlaying("roll"));
     harness.destroy();
     unsetenv("SDL_AUDIODRIVER");
+}
+
+} // namespace
+
+namespace
+{
+
+/// Final poses of a fixed scene after 120 frames of uneven length.
+std::vector<float> runFixedScene()
+{
+    test::GameLuaHarness h;
+    GameLua& game = h.start();
+    game.setPhysicsEnabled(true);
+    h.addBox("ground", 0.0f, 10.0f, 40.0f, 1.0f, 0.0f);
+    std::vector<PhysicsObject*> objects;
+    for (int i = 0; i < 12; ++i)
+    {
+        float x = -6.0f + static_cast<float>(i);
+        float y = static_cast<float>(i % 3) * 1.1f;
+        objects.push_back(i % 2 ? h.addCircle("c" + std::to_string(i), x, y, 0.45f, 1.0f)
+                                : h.addBox("b" + std::to_string(i), x, y, 0.9f, 0.9f, 1.0f));
+    }
+    const float frames[] = {1.0f / 60.0f, 0.02f, 0.05f, 0.1f};
+    for (int frame = 0; frame < 120; ++frame)
+        game.update(frames[frame % 4]);
+    std::vector<float> poses;
+    for (PhysicsObject* object : objects)
+    {
+        poses.push_back(object->x);
+        poses.push_back(object->y);
+        poses.push_back(object->angle);
+    }
+    return poses;
+}
+
+TEST(GameLuaDeterminism, SameSceneGivesBitIdenticalPoses)
+{
+    std::vector<float> first = runFixedScene();
+    std::vector<float> second = runFixedScene();
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(std::memcmp(&first[i], &second[i], sizeof(float)), 0) << i;
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(GameLuaUpdateTest, InstalledGamesListReachesTheScriptOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::string response;
+        const char* calls;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"not JSON", "{not json", "", "Received an invalid game list JSON from the server\n"},
+        {"valid list",
+         "{\"ttl\": 3600, \"gameCount\": 2, \"game_0\": {\"name\": \"a\"}, \"game_1\": {\"name\": \"b\"}}",
+         "[|3600]", nullptr},
+        {"missing game", "{\"ttl\": 60, \"gameCount\": 2, \"game_0\": {\"name\": \"a\"}}", "[|60]",
+         "Failed to parse possible installed games JSON\n"},
+        {"name not text", "{\"gameCount\": 1, \"game_0\": {\"name\": 5}}", "[|0]",
+         "Failed to parse possible installed games JSON\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::GameLuaHarness h;
+        GameLua& game = h.start("calls = ''\n"
+                                "function setInstalledApps(list, ttl, response)\n"
+                                "  calls = calls .. '[' .. list .. '|' .. ttl .. ']'\n"
+                                "  lastResponse = response\n"
+                                "end\n");
+        test::CapturingLogListener log;
+        game.setInstalledAppsResponse(c.response);
+        game.update(0.0f);
+        game.update(0.0f);
+        EXPECT_EQ(game.getString("calls"), c.calls);
+        if (*c.calls)
+        {
+            EXPECT_EQ(game.getString("lastResponse"), c.response);
+        }
+        int lines = 0;
+        for (const test::CapturedRecord& r : log.take())
+            if (r.level == lang::log::ERROR)
+            {
+                ++lines;
+                EXPECT_EQ(r.message, c.logged != nullptr ? c.logged : "");
+            }
+        EXPECT_EQ(lines, c.logged != nullptr ? 1 : 0);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(GameLuaUpdateTest, JointAnchorsAreExportedUnlessGivenInBodyCoordinates)
+{
+    GameLua& game =
+        harness.start("objects.joints = {world = {name = 'world'}, body = {name = 'body', x1 = 7}}");
+    game.setPhysicsEnabled(true);
+    PhysicsObject* a = harness.addBox("a", 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+    PhysicsObject* b = harness.addBox("b", 3.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+    b2DistanceJointDef def;
+    def.Initialize(a->body, b->body, b2Vec2(0.5f, 0.0f), b2Vec2(2.5f, 0.0f));
+    b2Joint* joint = game.getWorld()->CreateJoint(&def);
+    game.addJointRecord({"world", "a", "b", joint, 1});
+    game.addJointRecord({"body", "a", "b", joint, 2});
+    game.update(0.04f);
+    lua::LuaTable world = game.getTable("objects").getTable("joints").getTable("world");
+    EXPECT_EQ(world.getNumber("x1"), joint->GetAnchorA().x);
+    EXPECT_EQ(world.getNumber("y1"), joint->GetAnchorA().y);
+    EXPECT_EQ(world.getNumber("x2"), joint->GetAnchorB().x);
+    EXPECT_EQ(world.getNumber("y2"), joint->GetAnchorB().y);
+    lua::LuaTable body = game.getTable("objects").getTable("joints").getTable("body");
+    EXPECT_EQ(body.getNumber("x1"), 7.0f);
+    EXPECT_TRUE(body.isNil("x2"));
+
+    // A recorded joint without its table is a Lua error of the frame.
+    harness.run("objects.joints.world = nil");
+    EXPECT_THROW(game.update(0.04f), lua::LuaException);
+}
+
+} // namespace
+
+namespace
+{
+
+struct GameLuaAudioTest : ::testing::Test
+{
+    GameLuaAudioTest() { setenv("SDL_AUDIODRIVER", "dummy", 1); }
+    ~GameLuaAudioTest() override
+    {
+        harness.destroy();
+        unsetenv("SDL_AUDIODRIVER");
+    }
+
+    game::Resources* makeOutput()
+    {
+        game::Resources* resources = harness.resources->getResources();
+        audio::AudioFormat format;
+        format.channels = 1;
+        format.bitsPerSample = 16;
+        format.samplesPerSecond = 22050;
+        resources->createAudioOutput(format);
+        std::vector<int16_t> silence(22050, 0);
+        resources->createAudioFromData("clip", silence.data(), static_cast<int>(silence.size() * 2), format);
+        return resources;
+    }
+
+    test::GameLuaHarness harness;
+};
+
+TEST_F(GameLuaAudioTest, StartUpAssetsLimitTheClipsPerTrack)
+{
+    GameLua& game = harness.start();
+    game::Resources* resources = makeOutput();
+    ASSERT_TRUE(resources->startAudioOutput());
+    harness.writeData("scripts/blocks.lua", "wood = {}\n");
+    harness.run("scriptPath = 'scripts'");
+    game.createStartUpAssets();
+    struct Case
+    {
+        int track;
+        int limit;
+    };
+    const Case cases[] = {{1, 4}, {2, 6}, {3, 3}, {4, 3}, {5, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.track);
+        for (int i = 0; i < c.limit; ++i)
+            EXPECT_GE(resources->playAudio("clip", 0.0f, true, c.track), 0);
+        EXPECT_EQ(resources->playAudio("clip", 0.0f, true, c.track), -1);
+    }
+    harness.run("setChannelCountLimit(6, 1)");
+    EXPECT_GE(resources->playAudio("clip", 0.0f, true, 6), 0);
+    EXPECT_EQ(resources->playAudio("clip", 0.0f, true, 6), -1);
+}
+
+TEST_F(GameLuaAudioTest, OutputStartsWithFocusWhenTheSettingsAllowAudio)
+{
+    struct Case
+    {
+        const char* name;
+        bool focus;
+        const char* setting;
+        bool started;
+    };
+    const Case cases[] = {
+        {"focus and enabled", true, "true", true},
+        {"no focus", false, "true", false},
+        {"disabled", true, "false", false},
+        {"not a boolean", true, "1", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        harness.destroy();
+        GameLua& game = harness.start(std::string("settings.audioEnabled = ") + c.setting);
+        game::Resources* resources = makeOutput();
+        harness.app.audioFocus = c.focus;
+        game.update(0.0f);
+        EXPECT_EQ(resources->getAudioOutput()->isStarted(), c.started);
+    }
 }
 
 } // namespace

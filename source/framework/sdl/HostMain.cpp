@@ -4,6 +4,7 @@
 #include "framework/AppConfig.h"
 #include "framework/sdl/FrameTimer.h"
 #include "framework/sdl/Host.h"
+#include "framework/sdl/HostLog.h"
 #include "framework/sdl/MessageBox.h"
 #include "framework/sdl/OSSDL.h"
 #include "framework/sdl/ProgramPath.h"
@@ -15,7 +16,6 @@
 #include "io/DataFolders.h"
 #include "io/IOException.h"
 #include "lang/Exception.h"
-#include "framework/sdl/HostLog.h"
 #include "util/SHA1.h"
 
 #include <SDL.h>

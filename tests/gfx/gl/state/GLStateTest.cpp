@@ -1,4 +1,4 @@
-#include "../GLTestSupport.h"
+#include "GLStateFixture.h"
 
 #include "gfx/GraphicsException.h"
 #include "gfx/gl/GL_Shader_Platform.h"
@@ -16,45 +16,10 @@
 using gfx::gl2::currentState;
 using gfx::gl2::GL_Shader_Platform;
 using gfx::gl2::GL_State;
+using gltest::GLStateFixture;
 
 namespace
 {
-
-class GLStateFixture : public ::testing::Test
-{
-protected:
-    GLStateFixture() : window(16, 16), context(nullptr) {}
-
-    void SetUp() override
-    {
-        if (!window.error.empty())
-        {
-            if (gltest::inCI())
-                FAIL() << window.error;
-            GTEST_SKIP() << window.error;
-        }
-        context = SDL_GL_CreateContext(window.get());
-        ASSERT_NE(nullptr, context) << SDL_GetError();
-        ASSERT_EQ(GLEW_OK, glewInit());
-        gfx::gl2::resetGLState();
-        GL_State().apply(true);
-    }
-    void TearDown() override
-    {
-        if (context != nullptr)
-            SDL_GL_DeleteContext(context);
-    }
-
-    static std::vector<char> source(const std::string& text)
-    {
-        std::vector<char> bytes(text.begin(), text.end());
-        bytes.push_back('\0');
-        return bytes;
-    }
-
-    gltest::TestWindow window;
-    SDL_GLContext context;
-};
 
 const char* const VERTEX =
     "#version 120\nattribute vec3 DT_POSITION;\nattribute vec3 OTHER;\n"
