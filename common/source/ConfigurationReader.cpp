@@ -119,5 +119,7 @@ void readConfiguration(framework::AppConfig& config, framework::OSInterface& os)
         settings.isBetaVersion = table.isBoolean("isBetaVersion") && table.getBoolean("isBetaVersion");
         readInt(table, "icon", config.iconResourceID);
         readRenderers(table, config.renderer);
+        readString(table, "scriptDataKey", settings.scriptDataKey);
+        readString(table, "saveDataKey", settings.saveDataKey);
     }
 }

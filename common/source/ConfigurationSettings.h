@@ -20,6 +20,10 @@ struct ConfigurationSettings
     bool isLiteVersion = false;
     bool isHDVersion = false;
     bool isBetaVersion = false;
+    /// The data keys as written in the configuration (hexadecimal text);
+    /// empty when absent. Never logged.
+    std::string scriptDataKey;
+    std::string saveDataKey;
 
     /// The process-wide settings (made on first use).
     static ConfigurationSettings& getInstance();

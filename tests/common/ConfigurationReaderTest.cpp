@@ -74,8 +74,8 @@ TEST_F(ConfigurationReader, Orientation)
         const char* value;
         int orientation;
     };
-    const Case cases[] = {{"90", 1}, {"180", 2}, {"270", 3}, {"45", 0}, {"0", 0}, {"180.7", 2}, {"\"270\"", 3},
-                          {"true", 0}};
+    const Case cases[] = {{"90", 1}, {"180", 2},   {"270", 3},     {"45", 0},
+                          {"0", 0},  {"180.7", 2}, {"\"270\"", 3}, {"true", 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.value);
@@ -92,15 +92,18 @@ TEST_F(ConfigurationReader, RendererList)
         std::vector<gfx::PlatformId> expected;
     };
     const Case cases[] = {
-        {"known names in order, others skipped", "renderer = {\"gl\", \"bogus\", \"gl1\"}",
+        {"known names in order, others skipped",
+         "renderer = {\"gl\", \"bogus\", \"gl1\"}",
          {gfx::PLATFORM_GL, gfx::PLATFORM_GL1}},
-        {"a number is compared as text", "renderer = {\"gles2\", 3, \"dx11\"}",
+        {"a number is compared as text",
+         "renderer = {\"gles2\", 3, \"dx11\"}",
          {gfx::PLATFORM_GLES2, gfx::PLATFORM_DX11}},
         {"a table ends the list", "renderer = {\"gl\", {\"gl1\"}, \"gl1\"}", {gfx::PLATFORM_GL}},
         {"a hole ends the list", "renderer = {\"gl\", nil, \"gl1\"}", {gfx::PLATFORM_GL}},
         {"no renderer key", "name = 'x'", {}},
         {"not a table", "renderer = 'gl'", {}},
-        {"every short name", "renderer = {'gles1', 'gles2', 'gl1', 'gl', 'dx11', 'xna'}",
+        {"every short name",
+         "renderer = {'gles1', 'gles2', 'gl1', 'gl', 'dx11', 'xna'}",
          {gfx::PLATFORM_GLES1, gfx::PLATFORM_GLES2, gfx::PLATFORM_GL1, gfx::PLATFORM_GL, gfx::PLATFORM_DX11,
           gfx::PLATFORM_XNA}},
     };
