@@ -2,6 +2,8 @@
 
 #include "ContactHandler.h"
 #include "DataKeys.h"
+#include "DebugConsole.h"
+#include "DynamicHandler.h"
 #include "GameAppBase.h"
 #include "PhysicsObject.h"
 
@@ -11,6 +13,7 @@
 #include "lang/Exception.h"
 #include "lang/Log.h"
 #include "lang/ReportException.h"
+#include "lang/Thread.h"
 #include "lang/Time.h"
 #include "lua/LuaException.h"
 #include "lua/LuaStackGuard.h"
@@ -39,6 +42,7 @@ GameLua::GameLua(GameAppBase* app, lua::LuaState* state, gfx::Context* context)
       contactHandler(nullptr)
 {
     saveDataKey = getSaveDataKey();
+    debugConsole.reset(new DebugConsole(*this));
 
     registerNatives();
     set("iapEnabled", false);
@@ -90,6 +94,8 @@ GameLua::GameLua(GameAppBase* app, lua::LuaState* state, gfx::Context* context)
 
 GameLua::~GameLua()
 {
+    // The workers write into members: they end before any member goes.
+    stopCheckWorkers();
     localNotifications->removeListener(this);
 
     // Nothing may leave a destructor, and a failing script must not cost
@@ -145,6 +151,9 @@ void GameLua::registerNatives()
     setMethod("loadLuaFile", this, &GameLua::loadLuaFile);
     setMethod("saveLuaFile", this, &GameLua::saveLuaFile);
     setMethod("captureScreen", this, &GameLua::captureScreen);
+    setMethod("createDynamicHandler", this, &GameLua::createDynamicHandler);
+    registerServiceNatives();
+    registerCheckNatives();
 }
 
 void GameLua::createStartUpAssets()

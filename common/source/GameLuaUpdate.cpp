@@ -60,8 +60,13 @@ void GameLua::update(float dt)
     lastRollingVolumes = rollingVolumes;
     rollingVolumes.clear();
 
+    handOverInstalledApps();
+
     if (updateResultReady.exchange(false, std::memory_order_acquire))
-        call("updateAvailable", updateAvailable);
+    {
+        bool available = updateAvailable.load();
+        call("updateAvailable", available);
+    }
 
     call("update", dt, dt);
 }
