@@ -5,6 +5,7 @@
 #include "GameLua.h"
 #include "PhysicsObject.h"
 
+#include "game/LuaResources.h"
 #include "io/DataFolders.h"
 #include "lang/Ptr.h"
 #include "lua/LuaState.h"
@@ -78,7 +79,8 @@ void GameLuaUpdate500Boxes(benchmark::State& bench)
     lang::Ptr<lua::LuaState> state(new lua::LuaState);
     BenchApp app;
     {
-        std::unique_ptr<GameLua> game(new GameLua(&app, state.get(), context.get()));
+        lang::Ptr<game::LuaResources> resources(new game::LuaResources(state.get(), context.get()));
+        std::unique_ptr<GameLua> game(new GameLua(&app, resources, state.get(), context.get()));
         state->run(script, static_cast<int>(std::char_traits<char>::length(script)), "bench", game.get());
         game->getWorld()->SetAllowSleeping(false);
         game->setPhysicsEnabled(true);

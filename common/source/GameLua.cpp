@@ -7,7 +7,11 @@
 #include "GameAppBase.h"
 #include "PhysicsObject.h"
 
+#include "audio/AudioOutput.h"
 #include "framework/OSInterface.h"
+#include "game/LuaResources.h"
+#include "game/Resources.h"
+#include "game/TextGroupSet.h"
 #include "gfx/Context.h"
 #include "gfx/RenderState.h"
 #include "lang/Exception.h"
@@ -22,17 +26,21 @@
 #include "pf/AppSettings.h"
 #include "pf/DeviceID.h"
 #include "pf/LocalNotifications.h"
+#include "pf/Locale.h"
 #include "pf/VideoPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 // The class is split by responsibility: this file holds construction, the
 // small natives and the contact bridge; GameLuaFiles.cpp the saved tables
 // and Lua files; GameLuaUpdate.cpp the frame update.
 
-GameLua::GameLua(GameAppBase* app, lua::LuaState* state, gfx::Context* context)
-    : lua::LuaObject(state), context(context), app(app), keyPressed(state), keyReleased(state),
-      keyHold(state), cursor(state), multitouchSweep(state), multitouchZoom(state), screenshotPending(false),
+GameLua::GameLua(GameAppBase* app, const lang::Ptr<game::LuaResources>& luaResources, lua::LuaState* state,
+                 gfx::Context* context)
+    : lua::LuaObject(state), context(context), app(app), luaResources(luaResources),
+      resources(luaResources->getResources()), keyPressed(state), keyReleased(state), keyHold(state),
+      cursor(state), multitouchSweep(state), multitouchZoom(state), screenshotPending(false),
       backgroundColour(0xFFFFFFFFu), poseIndex(0), levelTime(0.0f), objectsTable(state), clippedText(state),
       physicsSimulationScale(1.0f), physicsEnabled(false), levelLoading(false), editing(false),
       valuesLoaded(false), topLeft(0.0f, 0.0f), accumulator(0.0f), worldScale(1.0f), minWorldScale(1.0f),
@@ -154,6 +162,8 @@ void GameLua::registerNatives()
     setMethod("createDynamicHandler", this, &GameLua::createDynamicHandler);
     registerServiceNatives();
     registerCheckNatives();
+    setMethod("getCurrentLocale", this, &GameLua::getCurrentLocale);
+    setMethod("setChannelCountLimit", this, &GameLua::setChannelCountLimit);
 }
 
 void GameLua::createStartUpAssets()
@@ -161,6 +171,13 @@ void GameLua::createStartUpAssets()
     loadLuaFile(getString("scriptPath") + "/blocks.lua", "blockTable");
     blockTable = getTable("blockTable");
     call("createStartUpAssets");
+    if (audio::AudioOutput* output = resources->getAudioOutput())
+    {
+        output->setTrackLimit(1, 4);
+        output->setTrackLimit(2, 6);
+        for (int track = 3; track <= 5; ++track)
+            output->setTrackLimit(track, 3);
+    }
 }
 
 void GameLua::focusChanged(bool gained)
@@ -218,6 +235,37 @@ void GameLua::setGameOn(bool on)
 {
     if (app->getOSInterface() != nullptr)
         app->getOSInterface()->setGameOff(!on);
+}
+
+void GameLua::getCurrentLocale()
+{
+    game::TextGroupSet* texts = resources->getTextGroupSet("TEXTS_BASIC");
+    if (texts == nullptr)
+    {
+        // Nothing to choose from: the default language, without texts.
+        LANG_LOG_ERROR("getCurrentLocale: no text group set TEXTS_BASIC is loaded\n");
+        resources->setLocale("en_EN");
+        return;
+    }
+    std::string chosen = "en_EN";
+    lang::Ptr<pf::Locale> locale(new pf::Locale);
+    const std::vector<std::string>& offered = texts->getLanguages();
+    for (const std::string& language : locale->getPreferredLanguages())
+    {
+        if (std::find(offered.begin(), offered.end(), language) != offered.end())
+        {
+            chosen = language;
+            break;
+        }
+    }
+    resources->loadLocale("TEXTS_BASIC", chosen);
+    resources->setLocale(chosen);
+}
+
+void GameLua::setChannelCountLimit(int track, int limit)
+{
+    if (audio::AudioOutput* output = resources->getAudioOutput())
+        output->setTrackLimit(track, static_cast<uint32_t>(limit));
 }
 
 void GameLua::setNotificationCallback(std::string name)

@@ -27,6 +27,12 @@ namespace gfx
 class Context;
 }
 
+namespace game
+{
+class LuaResources;
+class Resources;
+} // namespace game
+
 namespace pf
 {
 class Accelerometer;
@@ -34,11 +40,6 @@ class AppSettings;
 class LocalNotifications;
 class VideoPlayer;
 } // namespace pf
-
-namespace game
-{
-class Resources;
-}
 
 namespace lang
 {
@@ -77,7 +78,8 @@ public:
 
     /// `app`, `state` and `context` are not owned and must outlive this
     /// object. The data keys must be set (setDataKeys).
-    GameLua(GameAppBase* app, lua::LuaState* state, gfx::Context* context);
+    GameLua(GameAppBase* app, const lang::Ptr<game::LuaResources>& luaResources, lua::LuaState* state,
+            gfx::Context* context);
     /// Saves `settings` and `bi_data`; failures are logged, never thrown.
     ~GameLua() override;
 
@@ -128,6 +130,9 @@ public:
     /// Refuses a value that is not finite and above 0.
     void setMaxTranslation(float value);
     void captureScreen(std::string path);
+    void getCurrentLocale();
+    /// Clips that may play at once on mixer track `track`.
+    void setChannelCountLimit(int track, int limit);
 
     // Contact events, passed to the installed handler through the bridge.
     void BeginContact(b2Contact* contact) override;
@@ -140,8 +145,6 @@ public:
     void notificationReceived(const std::string& message) override;
 
     // Asset groups and the debug console (GameLuaServices.cpp).
-    /// Not retained; must outlive this object. Needed by createDynamicHandler.
-    void setResources(game::Resources* resources) { this->resources = resources; }
     void createDynamicHandler(std::string name);
     /// Null until createDynamicHandler.
     DynamicHandler* getDynamicHandler() const { return dynamicHandler.get(); }
@@ -271,6 +274,8 @@ public:
 private:
     gfx::Context* context;
     GameAppBase* app;
+    lang::Ptr<game::LuaResources> luaResources;
+    game::Resources* resources;
 
     lua::LuaTable keyPressed;
     lua::LuaTable keyReleased;
@@ -337,7 +342,6 @@ private:
     int64_t timerStart;
     Clock clock;
 
-    game::Resources* resources = nullptr;
     std::unique_ptr<DynamicHandler> dynamicHandler;
     std::unique_ptr<DebugConsole> debugConsole;
 
@@ -380,6 +384,8 @@ private:
     void interpolate(float dt);
     void exportObjects(float dt);
     void exportTouches();
+    void startAudioWithFocus();
+    void playRollingSounds();
     /// Copies the file aside as "<path>.unreadable" when it did not decrypt.
     void preserveUnreadable(const std::string& path);
     PhysicsObject* findObject(const std::string& name) const;

@@ -3,7 +3,9 @@
 #include "GameAppBase.h"
 #include "PhysicsObject.h"
 
+#include "audio/AudioOutput.h"
 #include "framework/KeyCode.h"
+#include "game/Resources.h"
 #include "gfx/Context.h"
 #include "pf/Accelerometer.h"
 #include "pf/LocalNotifications.h"
@@ -32,6 +34,7 @@ float GameLua::interpolateAngle(float oldAngle, float newAngle, float alpha)
 
 void GameLua::update(float dt)
 {
+    startAudioWithFocus();
     localNotifications->update();
     safeToQuit = getBoolean("g_safeToQuit");
     set("screenWidth", static_cast<float>(context->getWidth()));
@@ -57,8 +60,7 @@ void GameLua::update(float dt)
         exportObjects(dt);
     }
 
-    lastRollingVolumes = rollingVolumes;
-    rollingVolumes.clear();
+    playRollingSounds();
 
     handOverInstalledApps();
 
@@ -69,6 +71,46 @@ void GameLua::update(float dt)
     }
 
     call("update", dt, dt);
+}
+
+void GameLua::startAudioWithFocus()
+{
+    if (!app->audioFocus || !isTable("settings"))
+        return;
+    lua::LuaTable settings = getTable("settings");
+    if (!settings.isBoolean("audioEnabled") || !settings.getBoolean("audioEnabled"))
+        return;
+    audio::AudioOutput* output = resources->getAudioOutput();
+    if (output != nullptr && !output->isStarted())
+        resources->startAudioOutput();
+}
+
+void GameLua::playRollingSounds()
+{
+    // Without an output there is nothing to play (the manager would throw).
+    audio::AudioOutput* output = resources->getAudioOutput();
+    for (const auto& entry : rollingVolumes)
+    {
+        if (entry.first.empty() || output == nullptr)
+            continue;
+        if (entry.second > 0.0f)
+        {
+            if (!resources->isAudioPlaying(entry.first))
+            {
+                resources->playAudio(entry.first, entry.second, true, 2);
+            }
+            else if (audio::AudioClip* clip = resources->getAudioClip(entry.first))
+            {
+                output->setVolume(clip, entry.second);
+            }
+        }
+        else
+        {
+            resources->stopAudio(entry.first);
+        }
+    }
+    lastRollingVolumes = rollingVolumes;
+    rollingVolumes.clear();
 }
 
 void GameLua::exportTouches()

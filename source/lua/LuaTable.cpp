@@ -4,6 +4,7 @@
 #include "io/OutputStream.h"
 #include "lang/FloatToInt.h"
 #include "lua/LuaException.h"
+#include "lua/LuaObject.h"
 #include "lua/LuaStackGuard.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTableVisitor.h"
@@ -291,6 +292,12 @@ void LuaTable::visitAt(int table, LuaTableVisitor& visitor, std::vector<const vo
 
 void LuaTable::setMethodClosure(const MethodBinding& binding, const char* name, lua_CFunction trampoline)
 {
+    publish(binding, name, trampoline, nullptr);
+}
+
+void LuaTable::publish(const MethodBinding& binding, const char* name, lua_CFunction trampoline,
+                       LuaObject* owner)
+{
     requireTable(-3);
     LuaStackGuard guard(state);
     pushSelf(5);
@@ -299,6 +306,8 @@ void LuaTable::setMethodClosure(const MethodBinding& binding, const char* name, 
     state->pushLightUserdata(binding.method[0]);
     state->pushLightUserdata(binding.method[1]);
     state->pushCClosure(trampoline, 3);
+    if (owner)
+        owner->recordClosure(state, state->state, -1);
     state->setTable(-3);
 }
 

@@ -1,5 +1,6 @@
 #include "DynamicHandler.h"
 
+#include "game/LuaResources.h"
 #include "game/Resources.h"
 #include "lang/Exception.h"
 #include "lua/LuaException.h"
@@ -52,7 +53,6 @@ class DynamicHandlerTest : public ::testing::Test
 protected:
     DynamicHandlerTest()
     {
-        resources = new game::Resources(harness.context.get());
         for (const char* c = SHEETS; *c; ++c)
         {
             std::string name(1, *c);
@@ -65,7 +65,8 @@ protected:
         test::Bytes set = test::container({test::compChunk({{"K_1", {}, {}}})});
         test::writeFile(harness.folder.file("img/hd/k.comp"), std::string(set.begin(), set.end()));
         harness.start();
-        harness.game->setResources(resources.get());
+        luaResources = harness.resources;
+        resources = luaResources->getResources();
         harness.run(SCRIPT);
     }
 
@@ -90,9 +91,10 @@ protected:
         return out;
     }
 
-    // Declared first so that it outlives GameLua, which the harness owns.
-    lang::Ptr<game::Resources> resources;
     test::GameLuaHarness harness;
+    /// Kept here so the manager outlives GameLua's destruction.
+    lang::Ptr<game::LuaResources> luaResources;
+    game::Resources* resources = nullptr;
 };
 
 struct Step
@@ -129,7 +131,9 @@ TEST_P(DynamicHandlerSequence, LoadedFilesImagesAndPendingLoadsFollowEachStep)
         EXPECT_EQ(step.pending, resources->pendingLoadCount());
         EXPECT_EQ(step.current, current());
         if (step.result >= 0)
+        {
             EXPECT_EQ(static_cast<float>(step.result), harness.game->getNumber("r"));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "GameLua.h"
 
 #include "framework/OSInterface.h"
+#include "game/LuaResources.h"
 #include "lang/Log.h"
 #include "lua/LuaException.h"
 #include "pf/LauncherImpl.h"
@@ -74,7 +75,8 @@ protected:
                 opened.push_back(text);
                 return true;
             });
-        harness.game.reset(new GameLua(&app, harness.state.get(), harness.context.get()));
+        harness.resources = new game::LuaResources(harness.state.get(), harness.context.get());
+        harness.game.reset(new GameLua(&app, harness.resources, harness.state.get(), harness.context.get()));
         harness.run(test::GameLuaHarness::defaultScript());
     }
     ~GameLuaServicesTest() override

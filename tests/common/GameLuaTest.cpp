@@ -339,3 +339,22 @@ TEST_F(GameLuaTest, NotificationsReachTheNamedCallback)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(GameLuaTest, LocaleFallsBackToEnglishWithoutTexts)
+{
+    test::CapturingLogListener log;
+    GameLua& game = harness.start();
+    harness.run("getCurrentLocale()");
+    EXPECT_EQ(harness.resources->getResources()->getLocale(), "en_EN");
+    bool logged = false;
+    for (const test::CapturedRecord& r : log.take())
+        logged =
+            logged || (r.level == lang::log::ERROR && r.message.find("TEXTS_BASIC") != std::string::npos);
+    EXPECT_TRUE(logged);
+    (void)game;
+}
+
+} // namespace

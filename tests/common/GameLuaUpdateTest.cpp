@@ -1,14 +1,19 @@
 #include "ContactHandler.h"
 #include "GameLua.h"
 
+#include "audio/AudioFormat.h"
 #include "framework/KeyCode.h"
+#include "game/Resources.h"
 #include "lua/LuaException.h"
 #include "support/GameLuaHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -354,6 +359,39 @@ TEST_F(GameLuaUpdateTest, ContactScriptErrorArrivesAfterTheStep)
     harness.run("function onContact() contacts = contacts + 1 end");
     game.update(0.04f);
     EXPECT_EQ(game.getNumber("updates"), 1.0f);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(GameLuaUpdateTest, RollingSoundLoopsWhileTheCircleSpinsAndStopsWhenItRests)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    GameLua& game = harness.start();
+    game.setPhysicsEnabled(true);
+    game::Resources* resources = harness.resources->getResources();
+    audio::AudioFormat format;
+    format.channels = 1;
+    format.bitsPerSample = 16;
+    format.samplesPerSecond = 22050;
+    resources->createAudioOutput(format);
+    ASSERT_TRUE(resources->startAudioOutput());
+    std::vector<int16_t> silence(2205, 0);
+    resources->createAudioFromData("roll", silence.data(), static_cast<int>(silence.size() * 2), format);
+
+    PhysicsObject* ball = harness.addCircle("ball", 0.0f, 0.0f, 0.5f, 1.0f / (b2_pi * 0.25f));
+    ball->rollingSound = "roll";
+    ball->body->SetAngularVelocity(40.0f);
+    game.update(0.02f);
+    EXPECT_TRUE(resources->isAudioPlaying("roll"));
+
+    ball->body->SetAngularVelocity(0.0f);
+    game.update(0.001f);
+    EXPECT_FALSE(resources->isAudioPlaying("roll"));
+    harness.destroy();
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 } // namespace

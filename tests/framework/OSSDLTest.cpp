@@ -58,7 +58,7 @@ TEST_F(OSSDLTest, WindowServices)
     os.setCursor("EMPTY");
     EXPECT_FALSE(window.cursorVisible);
     EXPECT_EQ((std::vector<std::string>{"setClientSize(640,480)", "setFullscreen(on)", "setGrab(on)",
-                                        "setCursor(DEFAULT)", "setCursor(EMPTY)"}),
+                                        "captureMouse(off)", "setCursor(DEFAULT)", "setCursor(EMPTY)"}),
               window.calls);
 }
 

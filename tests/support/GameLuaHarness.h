@@ -5,6 +5,7 @@
 #include "GameLua.h"
 #include "PhysicsObject.h"
 
+#include "game/LuaResources.h"
 #include "io/DataFolders.h"
 #include "lang/Ptr.h"
 #include "lua/LuaState.h"
@@ -112,7 +113,9 @@ public:
     /// table.
     GameLua& start(const std::string& script = std::string())
     {
-        game.reset(new GameLua(&app, state.get(), context.get()));
+        if (!resources)
+            resources = new game::LuaResources(state.get(), context.get());
+        game.reset(new GameLua(&app, resources, state.get(), context.get()));
         run(defaultScript());
         if (!script.empty())
             run(script);
@@ -124,8 +127,12 @@ public:
         state->run(code.data(), static_cast<int>(code.size()), "test", game.get());
     }
 
-    /// Destroys GameLua, which saves.
-    void destroy() { game.reset(); }
+    /// Destroys GameLua, which saves, and the resources.
+    void destroy()
+    {
+        game.reset();
+        resources = nullptr;
+    }
 
     /// A file of the writable folder.
     std::string savePath(const std::string& name) const { return folder.file("save/" + name); }
@@ -172,6 +179,7 @@ public:
     lang::Ptr<FakeContext> context;
     lang::Ptr<lua::LuaState> state;
     StandInApp app;
+    lang::Ptr<game::LuaResources> resources;
     std::unique_ptr<GameLua> game;
 
 private:

@@ -281,6 +281,7 @@ void Host::setActive(bool state)
     if (state == active)
         return;
     active = state;
+    HOST_LOG("Window %s", state ? "active" : "inactive");
     if (fatalError)
         return;
     if (fullscreen)
@@ -354,6 +355,9 @@ std::string Host::makeWindowTitle(const std::string& name, int width, int height
 
 void Host::setMouseCaptured(bool on)
 {
+    // Frames only hold a capture while the flag is set: let go here.
+    if (mouseCaptured && !on)
+        window->captureMouse(false);
     mouseCaptured = on;
     applyCursor();
 }

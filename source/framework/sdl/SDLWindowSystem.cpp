@@ -1,6 +1,8 @@
 #include "framework/sdl/SDLWindowSystem.h"
 
+#include "framework/sdl/HostLog.h"
 #include "gfx/SurfaceFormat.h"
+#include "gfx/gl/GLAttributes.h"
 #include "img/ImageReader.h"
 #include "io/FileFormat.h"
 #include "io/FileInputStream.h"
@@ -37,13 +39,10 @@ void SDLWindowSystem::close()
 
 bool SDLWindowSystem::createWindow(int width, int height)
 {
-    // X11 fixes the visual when the window is made, so these come first.
-    // GLX sizes are minimums: 24 depth bits, not 32.
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // X11 fixes the visual when the window is made, so these come first;
+    // the renderer library checks what it got.
+    if (!gfx::gl::requestGLAttributes())
+        HOST_LOG("OpenGL attributes refused: %s", SDL_GetError());
     window = SDL_CreateWindow("Loading...", 0, 0, width, height,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     return window != nullptr;

@@ -72,11 +72,16 @@ TEST_F(HostGL, CapturesHoldBothColoursTopRowFirst)
 {
     HOSTTEST_REQUIRE_DISPLAY();
     writeConfig(config("renderer = {'gl'}"));
+    // A scissored clear makes llvmpipe leave two 56-byte blocks of dynamic
+    // thread-local storage behind (also with no capture at all); their
+    // allocation stacks end inside the sanitizer's __tls_get_addr hook, so
+    // no suppression can name them. Leak checks of our code run elsewhere.
     auto program = start(TARVOLO_PROBE, fixture + "/config.lua",
                          {{"TARVOLO_PROBE_APP", "capture"},
                           {"TARVOLO_PROBE_OUT", out},
-                          {"TARVOLO_PROBE_DLLPATH", TARVOLO_BIN_DIR}});
-    ASSERT_TRUE(program->wait(30)) << "hangs";
+                          {"TARVOLO_PROBE_DLLPATH", TARVOLO_BIN_DIR},
+                          {"ASAN_OPTIONS", "detect_leaks=0"}});
+    ASSERT_TRUE(program->wait(30)) << "hangs\n" << errors();
     ASSERT_EQ(0, program->exitStatus()) << errors();
 
     // The probe clears to 0x2040C0, then the top 16 rows to 0xE0A010.
@@ -119,7 +124,7 @@ TEST_F(HostGL, OpenGL15DriverIsRefused)
     HOSTTEST_REQUIRE_DISPLAY();
     writeConfig(config("renderer = {'gl'}"));
     auto program = start(TARVOLO_PROGRAM, fixture + "/config.lua", {{"MESA_GL_VERSION_OVERRIDE", "1.5"}});
-    ASSERT_TRUE(program->wait(30)) << "hangs";
+    ASSERT_TRUE(program->wait(30)) << "hangs\n" << errors();
     EXPECT_EQ(1, program->exitStatus());
     EXPECT_TRUE(errorsContain("Error!: OpenGL 2.0 renderer not supported!\n")) << errors();
 }

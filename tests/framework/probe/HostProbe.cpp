@@ -1,7 +1,8 @@
 // The host with test applications, for the tests that start a program.
 // TARVOLO_PROBE_APP picks the application: "frames" (default) clears every
 // frame, "capture" draws two colours, captures the screen into
-// $TARVOLO_PROBE_OUT/capture.{png,jpg,raw} before presenting and exits, and
+// $TARVOLO_PROBE_OUT/capture.{png,jpg,raw} (only the file that
+// TARVOLO_PROBE_CAPTURE names, when set) before presenting and exits, and
 // "exit" asks to exit in its first frame. TARVOLO_PROBE_DLLPATH, when set,
 // becomes the configuration's dllPath.
 #include "ConfigurationReader.h"
@@ -63,8 +64,10 @@ private:
             context->setScissor(whole);
         }
         std::string out = environment("TARVOLO_PROBE_OUT");
-        for (const char* name : {"/capture.png", "/capture.jpg", "/capture.raw"})
-            context->captureScreen(out + name);
+        std::string only = environment("TARVOLO_PROBE_CAPTURE");
+        for (const char* name : {"capture.png", "capture.jpg", "capture.raw"})
+            if (only.empty() || only == name)
+                context->captureScreen(out + "/" + name);
         context->present();
         requestExit(0);
     }
