@@ -14,7 +14,6 @@
 #include "util/JSONValue.h"
 
 #include <exception>
-#include <vector>
 
 // The update check through the updater program and the installed-games
 // download. Both workers touch no Lua state: they hand their results over
@@ -108,9 +107,10 @@ void GameLua::getPossibleInstalledAppsProc(const std::string& url)
         net::HttpRequest request;
         request.setProgressCallback(CallbackSlot(this, &GameLua::downloadProgress));
         net::HttpFileInputStream in(url, request);
-        std::vector<char> body(static_cast<size_t>(in.available()));
-        int length = body.empty() ? 0 : in.read(body.data(), static_cast<int>(body.size()));
-        std::string text(body.data(), static_cast<size_t>(length > 0 ? length : 0));
+        std::string text;
+        char buffer[4096];
+        for (int n; (n = in.read(buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<size_t>(n));
         std::lock_guard<std::mutex> guard(checkMutex);
         installedAppsResponse = text;
         installedAppsReady = true;
