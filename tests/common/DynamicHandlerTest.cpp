@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,11 @@ struct Case
     const char* name;
     std::vector<Step> steps;
 };
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class DynamicHandlerSequence : public DynamicHandlerTest, public ::testing::WithParamInterface<Case>
 {
