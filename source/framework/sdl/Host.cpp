@@ -4,12 +4,12 @@
 #include "framework/AppConfig.h"
 #include "framework/KeyCode.h"
 #include "framework/sdl/FrameTimer.h"
+#include "framework/sdl/HostLog.h"
 #include "framework/sdl/KeyMap.h"
 #include "framework/sdl/WindowSystem.h"
 #include "gfx/Context.h"
 #include "gfx/PlatformId.h"
 #include "lang/FloatToInt.h"
-#include "framework/sdl/HostLog.h"
 #include "lang/UTF.h"
 #include "pf/TextInput.h"
 

@@ -4,6 +4,7 @@
 #include "framework/AppConfig.h"
 #include "framework/sdl/FrameTimer.h"
 #include "framework/sdl/Host.h"
+#include "framework/sdl/HostLog.h"
 #include "framework/sdl/MessageBox.h"
 #include "framework/sdl/OSSDL.h"
 #include "framework/sdl/ProgramPath.h"
@@ -16,7 +17,6 @@
 #include "io/IOException.h"
 #include "lang/Exception.h"
 #include "pf/Updater.h"
-#include "framework/sdl/HostLog.h"
 #include "util/SHA1.h"
 
 #include <SDL.h>

@@ -1,6 +1,5 @@
 #include "framework/sdl/ProgramPath.h"
 
-#include <climits>
 #include <cstdlib>
 
 namespace framework

@@ -1,10 +1,10 @@
 #include "framework/sdl/RendererLoader.h"
 
+#include "framework/sdl/HostLog.h"
 #include "framework/sdl/ProgramPath.h"
 #include "gfx/Context.h"
 #include "gfx/GraphicsException.h"
 #include "lang/Exception.h"
-#include "framework/sdl/HostLog.h"
 
 #include <dlfcn.h>
 
