@@ -504,7 +504,8 @@ void writeInstalledGames()
         {"empty.txt", ""},
     };
     for (const auto& seed : seeds)
-        write("installedgames", seed.first, Bytes(seed.second, seed.second + std::char_traits<char>::length(seed.second)));
+        write("installedgames", seed.first,
+              Bytes(seed.second, seed.second + std::char_traits<char>::length(seed.second)));
 }
 
 } // namespace

@@ -295,8 +295,9 @@ template <class Visit> void DynamicHandler::forEachFile(const std::string& group
         // NaN and out-of-range kinds truncate to INT_MIN and are refused.
         int32_t kind = entry.isNumber(2) ? lang::floatToInt(entry.getNumber(2)) : 0;
         if (kind < SPRITE_SHEET || kind > COUNTED_ONLY)
-            throw lang::Exception(lang::Format("Unrecognized file type in load group {0} in {1} loadlist: [ {2}, {3} ]",
-                                               group, profile, file, std::to_string(kind)));
+            throw lang::Exception(
+                lang::Format("Unrecognized file type in load group {0} in {1} loadlist: [ {2}, {3} ]", group,
+                             profile, file, std::to_string(kind)));
         visit(prefix + file, kind);
     }
 }

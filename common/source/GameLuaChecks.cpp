@@ -125,8 +125,8 @@ std::string GameLua::determineInstalledApps(const std::string& json)
 {
     try
     {
-        return InstalledGames::evaluate(json, [this](const std::string& name) { return canOpenProgram(name); },
-                                        installedAppsTtl);
+        return InstalledGames::evaluate(
+            json, [this](const std::string& name) { return canOpenProgram(name); }, installedAppsTtl);
     }
     catch (const std::exception&)
     {

@@ -18,8 +18,8 @@
 #include "pf/LocalNotifications.h"
 #include "util/JSON.h"
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <ctime>
 #include <exception>
 

@@ -58,10 +58,12 @@ protected:
         {
             std::string name(1, *c);
             test::Bytes image{1, 2, 3};
-            test::writeFile(harness.folder.file("img/hd/" + name + ".png"), std::string(image.begin(), image.end()));
+            test::writeFile(harness.folder.file("img/hd/" + name + ".png"),
+                            std::string(image.begin(), image.end()));
             test::Bytes sheet =
                 test::container({test::sprtChunk(name + ".png", {{"S_" + name, 0, 0, 4, 4, 0, 0}})});
-            test::writeFile(harness.folder.file("img/hd/" + name + ".sheet"), std::string(sheet.begin(), sheet.end()));
+            test::writeFile(harness.folder.file("img/hd/" + name + ".sheet"),
+                            std::string(sheet.begin(), sheet.end()));
         }
         test::Bytes set = test::container({test::compChunk({{"K_1", {}, {}}})});
         test::writeFile(harness.folder.file("img/hd/k.comp"), std::string(set.begin(), set.end()));
@@ -175,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
               {"assets.load('B')", "bd", 5, 0, "B", -1}}},
         Case{"empty load list for the profile", {{"assets.load('E')", "", 0, 0, "E", -1}}},
         Case{"method called with a colon", {{"assets:load('A')", "", 0, 0, "", -1}}},
-        Case{"composite set group", {{"assets.load('C')", "", 0, 0, "C", -1}, {"assets.release('C')", "", 0, 0, "", -1}}}),
+        Case{"composite set group",
+             {{"assets.load('C')", "", 0, 0, "C", -1}, {"assets.release('C')", "", 0, 0, "", -1}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(DynamicHandlerTest, LogsNameMissingRequirementsEmptyListsAndBadRequirementIds)
@@ -193,7 +196,9 @@ TEST_F(DynamicHandlerTest, LogsNameMissingRequirementsEmptyListsAndBadRequiremen
         {"assets.addreq({[1] = {'g1'}, N = {'g2'}})",
          lang::log::ERROR,
          {"Invalid requirement id in dynamic asset profile, should be a string"}},
-        {"assets.load({'B', 'A'}); assets.printloaded()", lang::log::INFO, {"Currently loaded:\n", "  A\n", "  B\n"}},
+        {"assets.load({'B', 'A'}); assets.printloaded()",
+         lang::log::INFO,
+         {"Currently loaded:\n", "  A\n", "  B\n"}},
     };
     for (const LogCase& c : cases)
     {

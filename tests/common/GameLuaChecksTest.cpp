@@ -124,11 +124,8 @@ TEST_F(GameLuaChecksTest, UpdaterEndingsGiveTheirResultsOnce)
         const char* calls;
     };
     const Case cases[] = {
-        {"exit 0\n", "true;"},
-        {"exit 1\n", "false;"},
-        {"signal 9\n", "false;"},
-        {nullptr, ""},
-        {"sleep 700\n", ""},
+        {"exit 0\n", "true;"}, {"exit 1\n", "false;"}, {"signal 9\n", "false;"},
+        {nullptr, ""},         {"sleep 700\n", ""},
     };
     for (const Case& c : cases)
     {
@@ -226,7 +223,8 @@ TEST_F(GameLuaChecksTest, DownloadedGameListReachesTheScriptWhateverTheStatus)
 
 TEST_F(GameLuaChecksTest, FailedDownloadsAreLoggedAndCallNothing)
 {
-    const std::string urls[] = {"http://127.0.0.1:" + std::to_string(test::HttpTestServer::closedPort()) + "/x",
+    const std::string urls[] = {"http://127.0.0.1:" + std::to_string(test::HttpTestServer::closedPort()) +
+                                    "/x",
                                 "file:///etc/passwd"};
     for (const std::string& url : urls)
     {
@@ -267,8 +265,7 @@ TEST_F(GameLuaChecksTest, ConcurrentDownloadsHandOverWholeBodies)
 TEST_F(GameLuaChecksTest, DestroyingDuringAStalledDownloadReturnsSoon)
 {
     test::HttpTestServer server(
-        [](const test::ReceivedRequest&)
-        {
+        [](const test::ReceivedRequest&) {
             return test::ScriptedReply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n{\"ttl\":", 20000};
         });
     harness.run("checkInstalledAppsOnline('" + server.url("/slow") + "')");
@@ -287,10 +284,8 @@ TEST_F(GameLuaChecksTest, GameListsEvaluateToOpenableNamesAndKeepTheirTtl)
         bool logged;
     };
     const Case cases[] = {
-        {GAME_LIST, 3600, false},
-        {R"({"ttl":77,"gameCount":2,"game_0":{"name":"A"}})", 77, true},
-        {R"({"ttl":12})", 12, false},
-        {R"({"ttl":13,"gameCount":1,"game_0":{"name":5}})", 13, true},
+        {GAME_LIST, 3600, false},     {R"({"ttl":77,"gameCount":2,"game_0":{"name":"A"}})", 77, true},
+        {R"({"ttl":12})", 12, false}, {R"({"ttl":13,"gameCount":1,"game_0":{"name":5}})", 13, true},
         {"not json", 13, true},
     };
     for (const Case& c : cases)

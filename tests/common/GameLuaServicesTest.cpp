@@ -37,7 +37,10 @@ public:
     bool shouldDisableAudio() override { return false; }
     void resume() override {}
     void pause() override {}
-    void setFullScreenMode(bool on) override { calls.push_back(std::string("setFullScreenMode ") + (on ? "1" : "0")); }
+    void setFullScreenMode(bool on) override
+    {
+        calls.push_back(std::string("setFullScreenMode ") + (on ? "1" : "0"));
+    }
     bool isInFullScreenMode() override { return true; }
     bool captureMouse(bool on) override
     {
@@ -132,7 +135,8 @@ TEST_F(GameLuaServicesTest, NativesAnswerAsTheTableSays)
         {"local t = getCurrentTime() return t.year >= 2024 and t.month >= 1 and t.month <= 12", "true"},
         {"return exportLuaTableAsJSON('five')", ""},
         {"return exportLuaTableAsJSON('single')", "{\"a\":1}"},
-        {"importJSONToLuaTable('{\"a\":', 'target') return target.a .. ' ' .. _G.tostring(target.b)", "7 nil"},
+        {"importJSONToLuaTable('{\"a\":', 'target') return target.a .. ' ' .. _G.tostring(target.b)",
+         "7 nil"},
         {"importJSONToLuaTable('{\"b\":2}', 'target') return target.a .. ' ' .. target.b", "7 2"},
         {"return iapGetItemAt(1) ~= iapGetItemAt(1)", "true"},
         {"return iapGetItemCount()", "0"},
@@ -164,7 +168,8 @@ TEST_F(GameLuaServicesTest, FailuresAreLoggedWithTheirTexts)
         {"exportLuaTableAsJSON('five')", lang::log::ERROR, "AN EXCEPTION WAS THROWN\n"},
         {"importJSONToLuaTable('{\"a\":', 'target')", lang::log::ERROR, "JSON import to lua table failed!\n"},
         {"checkMainMenuAd('x')", lang::log::WARNING, "Native: checkMainMenuAd() not implemented\n"},
-        {"checkGameCompletionUpsell('x')", lang::log::WARNING, "Native: checkGameCompletionUpsell() not implemented\n"},
+        {"checkGameCompletionUpsell('x')", lang::log::WARNING,
+         "Native: checkGameCompletionUpsell() not implemented\n"},
     };
     harness.run("five = 5 target = {}");
     for (const Case& c : cases)
@@ -194,7 +199,8 @@ TEST_F(GameLuaServicesTest, WrongDateArgumentFailsOutOfTheScript)
 
 TEST_F(GameLuaServicesTest, WindowFunctionsReachTheHostInterface)
 {
-    harness.run("setResolution(1023.9, 767.9) setFullScreenMode(true) captureMouse(false) setMousePosition(5, 6)");
+    harness.run(
+        "setResolution(1023.9, 767.9) setFullScreenMode(true) captureMouse(false) setMousePosition(5, 6)");
     std::vector<std::string> expected = {"setResolution 1023x767", "setFullScreenMode 1", "captureMouse 0",
                                          "setMousePosition 5,6"};
     EXPECT_EQ(expected, os.calls);
@@ -255,7 +261,8 @@ TEST_F(GameLuaServicesTest, DebugConsoleMirrorsTypedText)
     pf::TextInput::handleCharacter('z');
     EXPECT_EQ("ab", eval("return DebugConsole.g_debugconsole_text"));
 
-    harness.run("activateDebugConsole('q') DebugConsole.g_debugconsole_text = 'kept' deactivateDebugConsole()");
+    harness.run(
+        "activateDebugConsole('q') DebugConsole.g_debugconsole_text = 'kept' deactivateDebugConsole()");
     EXPECT_EQ("kept", eval("return DebugConsole.g_debugconsole_text"));
     EXPECT_FALSE(harness.game->getDebugConsole()->isActive());
 }
@@ -276,21 +283,63 @@ TEST_F(GameLuaServicesTest, DestroyingGameLuaLeavesNoActiveInput)
 
 TEST_F(GameLuaServicesTest, ThisIssuesNativesAreAllPublished)
 {
-    const char* names[] = {
-        "createDynamicHandler", "getCurrentTime", "getTimeDifference", "getTimeDifferenceInSeconds",
-        "postHighscore", "unlockAchievement", "initGameCenter", "getLeaderboardScoresForPlayers",
-        "getLeaderboardScoresForRange", "showLeaderboards", "showAchievements", "native_requestBannerAd",
-        "native_showBannerAd", "native_hideBannerAd", "native_requestExpandableAd", "native_showExpandableAd",
-        "native_hideExpandableAd", "native_requestInterstitialAd", "native_showInterstitialAd", "iapBuyItem",
-        "iapInitItemPurchase", "iapGetItemCount", "iapGetItemAt", "iapSetItemDescription", "iapRestoreItems",
-        "iapIsAllowed", "getPurchaseHistory", "isPurchaseHistoryImplemented", "activateDebugConsole",
-        "deactivateDebugConsole", "addNotificationAfter", "removeNotification", "removeAllNotifications",
-        "openProgram", "canOpenProgram", "getOSName", "getOSVersion", "getModel", "getManufacturer",
-        "captureMouse", "isMouseCaptured", "setFullScreenMode", "setResolution", "isInFullScreenMode",
-        "getClipboardText", "setMousePosition", "enableMotion", "isMotionEnabled", "checkMainMenuAd",
-        "checkGameCompletionUpsell", "exportLuaTableAsJSON", "importJSONToLuaTable",
-        "registerStoreStatusListener", "checkInstalledAppsOnline", "checkInstalledAppsOffline",
-        "checkForUpdates", "callVersionUpdater"};
+    const char* names[] = {"createDynamicHandler",
+                           "getCurrentTime",
+                           "getTimeDifference",
+                           "getTimeDifferenceInSeconds",
+                           "postHighscore",
+                           "unlockAchievement",
+                           "initGameCenter",
+                           "getLeaderboardScoresForPlayers",
+                           "getLeaderboardScoresForRange",
+                           "showLeaderboards",
+                           "showAchievements",
+                           "native_requestBannerAd",
+                           "native_showBannerAd",
+                           "native_hideBannerAd",
+                           "native_requestExpandableAd",
+                           "native_showExpandableAd",
+                           "native_hideExpandableAd",
+                           "native_requestInterstitialAd",
+                           "native_showInterstitialAd",
+                           "iapBuyItem",
+                           "iapInitItemPurchase",
+                           "iapGetItemCount",
+                           "iapGetItemAt",
+                           "iapSetItemDescription",
+                           "iapRestoreItems",
+                           "iapIsAllowed",
+                           "getPurchaseHistory",
+                           "isPurchaseHistoryImplemented",
+                           "activateDebugConsole",
+                           "deactivateDebugConsole",
+                           "addNotificationAfter",
+                           "removeNotification",
+                           "removeAllNotifications",
+                           "openProgram",
+                           "canOpenProgram",
+                           "getOSName",
+                           "getOSVersion",
+                           "getModel",
+                           "getManufacturer",
+                           "captureMouse",
+                           "isMouseCaptured",
+                           "setFullScreenMode",
+                           "setResolution",
+                           "isInFullScreenMode",
+                           "getClipboardText",
+                           "setMousePosition",
+                           "enableMotion",
+                           "isMotionEnabled",
+                           "checkMainMenuAd",
+                           "checkGameCompletionUpsell",
+                           "exportLuaTableAsJSON",
+                           "importJSONToLuaTable",
+                           "registerStoreStatusListener",
+                           "checkInstalledAppsOnline",
+                           "checkInstalledAppsOffline",
+                           "checkForUpdates",
+                           "callVersionUpdater"};
     for (const char* name : names)
     {
         SCOPED_TRACE(name);

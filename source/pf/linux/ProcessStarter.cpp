@@ -43,8 +43,9 @@ pid_t ProcessStarter::start(const std::string& program, const std::vector<std::s
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         // glibc reports a failed exec as the result.
-        int error = searchPath ? posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ)
-                               : posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+        int error = searchPath
+                        ? posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ)
+                        : posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
         if (error != 0)
             pid = -1;
     }
