@@ -111,8 +111,6 @@ void GameLua::createDynamicHandler(std::string name)
 {
     if (dynamicHandler)
         throw lang::Exception(lang::Format("Dynamic asset handler already initialized"));
-    if (resources == nullptr)
-        throw lang::Exception(lang::Format("Dynamic asset handler needs the resource manager"));
     dynamicHandler.reset(new DynamicHandler(*this, resources, getString("imagePath")));
     set(name, *dynamicHandler);
 }

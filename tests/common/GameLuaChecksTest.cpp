@@ -221,6 +221,24 @@ TEST_F(GameLuaChecksTest, DownloadedGameListReachesTheScriptWhateverTheStatus)
     }
 }
 
+TEST_F(GameLuaChecksTest, ErrorPageIsReportedAsAnInvalidListAndCallsNothing)
+{
+    test::HttpTestServer server([](const test::ReceivedRequest&)
+                                { return test::ScriptedReply{test::httpReply(404, "", "<html>gone</html>")}; });
+    test::CapturingLogListener log;
+    harness.run("checkInstalledAppsOnline('" + server.url("/games") + "')");
+    ASSERT_TRUE(test::waitFor(3.0,
+                              [&]
+                              {
+                                  harness.game->update(0.02f);
+                                  for (const test::CapturedRecord& r : log.on("", lang::log::ERROR))
+                                      if (r.message == "Received an invalid game list JSON from the server\n")
+                                          return true;
+                                  return false;
+                              }));
+    EXPECT_EQ(0, count("apps"));
+}
+
 TEST_F(GameLuaChecksTest, FailedDownloadsAreLoggedAndCallNothing)
 {
     const std::string urls[] = {"http://127.0.0.1:" + std::to_string(test::HttpTestServer::closedPort()) +
