@@ -223,8 +223,9 @@ TEST_F(GameLuaChecksTest, DownloadedGameListReachesTheScriptWhateverTheStatus)
 
 TEST_F(GameLuaChecksTest, ErrorPageIsReportedAsAnInvalidListAndCallsNothing)
 {
-    test::HttpTestServer server([](const test::ReceivedRequest&)
-                                { return test::ScriptedReply{test::httpReply(404, "", "<html>gone</html>")}; });
+    test::HttpTestServer server(
+        [](const test::ReceivedRequest&)
+        { return test::ScriptedReply{test::httpReply(404, "", "<html>gone</html>")}; });
     test::CapturingLogListener log;
     harness.run("checkInstalledAppsOnline('" + server.url("/games") + "')");
     ASSERT_TRUE(test::waitFor(3.0,
