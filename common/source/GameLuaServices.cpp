@@ -253,13 +253,13 @@ bool GameLua::openProgram(std::string text)
     // The launcher's answer: false when the text is refused or nothing
     // started.
     lang::Ptr<pf::Launcher> launcher(new pf::Launcher);
-    return launcher->open(text);
+    return launcher->openProgram(text);
 }
 
-bool GameLua::canOpenProgram(std::string)
+bool GameLua::canOpenProgram(std::string text)
 {
-    // The desktop offers no way to ask whether a program is installed.
-    return false;
+    lang::Ptr<pf::Launcher> launcher(new pf::Launcher);
+    return launcher->canOpenProgram(text);
 }
 
 std::string GameLua::getOSName()

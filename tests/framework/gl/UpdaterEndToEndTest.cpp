@@ -34,8 +34,7 @@ TEST_F(UpdaterEndToEnd, AvailableUpdateReachesTheScriptThatThenExits)
     namespace fs = std::filesystem;
     const std::string bin = root.file("bin");
     fs::create_directories(bin);
-    // The probe host runs the game application as the program will.
-    fs::copy_file(TARVOLO_PROBE, bin + "/host_probe");
+    fs::copy_file(TARVOLO_PROGRAM, bin + "/TarvoloSolvane");
     fs::copy_file(std::string(TARVOLO_BIN_DIR) + "/gfxgl-md.so", bin + "/gfxgl-md.so");
     fs::copy_file(UPDATER_PROBE, bin + "/updater");
     test::writeFile(bin + "/updater.conf", "exit 0\n");
@@ -48,8 +47,7 @@ TEST_F(UpdaterEndToEnd, AvailableUpdateReachesTheScriptThatThenExits)
     spec.gameLogic = GAME_LOGIC;
     test::writeGameFolder(spec);
 
-    auto program = start(bin + "/host_probe", fixture + "/config.lua",
-                         {{"SDL_AUDIODRIVER", "dummy"}, {"TARVOLO_PROBE_APP", "game"}});
+    auto program = start(bin + "/TarvoloSolvane", fixture + "/config.lua", {{"SDL_AUDIODRIVER", "dummy"}});
     ASSERT_TRUE(program->wait(60)) << "no exit within 60 seconds\n" << errors();
     EXPECT_EQ(0, program->exitStatus()) << errors();
     EXPECT_NE(std::string::npos, test::readFile(bin + "/updater.log").find("args=updater|/justcheck"))

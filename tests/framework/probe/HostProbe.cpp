@@ -2,12 +2,10 @@
 // TARVOLO_PROBE_APP picks the application: "frames" (default) clears every
 // frame, "capture" draws two colours, captures the screen into
 // $TARVOLO_PROBE_OUT/capture.{png,jpg,raw} (only the file that
-// TARVOLO_PROBE_CAPTURE names, when set) before presenting and exits,
-// "exit" asks to exit in its first frame, and "game" runs the game
-// application. TARVOLO_PROBE_DLLPATH, when set, becomes the configuration's
-// dllPath.
+// TARVOLO_PROBE_CAPTURE names, when set) before presenting and exits, and
+// "exit" asks to exit in its first frame. TARVOLO_PROBE_DLLPATH, when set,
+// becomes the configuration's dllPath.
 #include "ConfigurationReader.h"
-#include "GameApp.h"
 #include "framework/App.h"
 #include "framework/AppConfig.h"
 #include "framework/DebugOutputLogger.h"
@@ -84,10 +82,8 @@ void readProbeConfiguration(framework::AppConfig& config, framework::OSInterface
         config.dllPath = environment("TARVOLO_PROBE_DLLPATH");
 }
 
-framework::App* createProbeApplication(framework::OSInterface* os, gfx::Context* context)
+framework::App* createProbeApplication(framework::OSInterface* os, gfx::Context*)
 {
-    if (environment("TARVOLO_PROBE_APP") == "game")
-        return new GameApp(os, context);
     return new ProbeApp(os);
 }
 
