@@ -490,6 +490,24 @@ void writeEffect()
     write("effect", "compile-error", textBytes(std::string(pass) + "\n@@@ a.fs\nFAIL_COMPILE"));
 }
 
+void writeInstalledGames()
+{
+    const std::pair<const char*, const char*> seeds[] = {
+        {"two-games.json", R"({"ttl":3600,"gameCount":2,"game_0":{"name":"A"},"game_1":{"name":"B"}})"},
+        {"missing-entry.json", R"({"ttl":77,"gameCount":2,"game_0":{"name":"A"}})"},
+        {"no-count.json", R"({"ttl":12})"},
+        {"name-not-text.json", R"({"gameCount":1,"game_0":{"name":5}})"},
+        {"huge-count.json", R"({"ttl":1e300,"gameCount":1e300,"game_0":{"name":"A"}})"},
+        {"negative-count.json", R"({"ttl":-5,"gameCount":-3})"},
+        {"not-an-object.json", R"([{"name":"A"}])"},
+        {"not-json.txt", "x"},
+        {"empty.txt", ""},
+    };
+    for (const auto& seed : seeds)
+        write("installedgames", seed.first,
+              Bytes(seed.second, seed.second + std::char_traits<char>::length(seed.second)));
+}
+
 // Saved tables: plain texts that the target encrypts, and raw files ('R').
 void writeSavedTable()
 {
@@ -527,6 +545,7 @@ int main(int argc, char** argv)
     writeTextGroup();
     writeWav();
     writeMp3();
+    writeInstalledGames();
     writeEffect();
     writeSavedTable();
     return 0;

@@ -2,6 +2,8 @@
 
 #include "ContactHandler.h"
 #include "DataKeys.h"
+#include "DebugConsole.h"
+#include "DynamicHandler.h"
 #include "GameAppBase.h"
 #include "PhysicsObject.h"
 
@@ -15,6 +17,7 @@
 #include "lang/Exception.h"
 #include "lang/Log.h"
 #include "lang/ReportException.h"
+#include "lang/Thread.h"
 #include "lang/Time.h"
 #include "lua/LuaException.h"
 #include "lua/LuaStackGuard.h"
@@ -49,6 +52,7 @@ GameLua::GameLua(GameAppBase* app, const lang::Ptr<game::LuaResources>& luaResou
       clock(&lang::currentTimeMillis), contactHandler(nullptr)
 {
     saveDataKey = getSaveDataKey();
+    debugConsole.reset(new DebugConsole(*this));
 
     registerNatives();
     registerPhysicsNatives();
@@ -102,6 +106,8 @@ GameLua::GameLua(GameAppBase* app, const lang::Ptr<game::LuaResources>& luaResou
 
 GameLua::~GameLua()
 {
+    // The workers write into members: they end before any member goes.
+    stopCheckWorkers();
     localNotifications->removeListener(this);
 
     // Nothing may leave a destructor, and a failing script must not cost
@@ -157,6 +163,9 @@ void GameLua::registerNatives()
     setMethod("loadLuaFile", this, &GameLua::loadLuaFile);
     setMethod("saveLuaFile", this, &GameLua::saveLuaFile);
     setMethod("captureScreen", this, &GameLua::captureScreen);
+    setMethod("createDynamicHandler", this, &GameLua::createDynamicHandler);
+    registerServiceNatives();
+    registerCheckNatives();
     setMethod("getCurrentLocale", this, &GameLua::getCurrentLocale);
     setMethod("setChannelCountLimit", this, &GameLua::setChannelCountLimit);
 }

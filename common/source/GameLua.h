@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,7 +49,14 @@ class LocalNotifications;
 class VideoPlayer;
 } // namespace pf
 
+namespace lang
+{
+class Thread;
+}
+
 class ContactHandler;
+class DebugConsole;
+class DynamicHandler;
 class GameAppBase;
 struct PhysicsObject;
 
@@ -154,6 +162,90 @@ public:
     void restoreResult(int32_t) override {}
     void purchaseHistoryResult(int32_t) override {}
     void storeStatusChanged(int32_t) override {}
+
+    // Asset groups and the debug console (GameLuaServices.cpp).
+    void createDynamicHandler(std::string name);
+    /// Null until createDynamicHandler.
+    DynamicHandler* getDynamicHandler() const { return dynamicHandler.get(); }
+    DebugConsole* getDebugConsole() const { return debugConsole.get(); }
+
+    // Platform-service bindings (GameLuaServices.cpp).
+    lua::LuaTable getCurrentTime();
+    int getTimeDifference(lua::LuaState* state);
+    int getTimeDifferenceInSeconds(lua::LuaState* state);
+    void postHighscore(std::string board, float score, bool flag);
+    void unlockAchievement(std::string id, std::string text);
+    void initGameCenter();
+    void getLeaderboardScoresForPlayers();
+    void getLeaderboardScoresForRange(std::string board, float from, float to);
+    void showLeaderboards();
+    void showAchievements();
+    void requestBannerAd();
+    void showBannerAd();
+    void hideBannerAd();
+    void requestExpandableAd();
+    void showExpandableAd();
+    void hideExpandableAd();
+    void requestInterstitialAd();
+    void showInterstitialAd();
+    void iapBuyItem(std::string item, std::string text);
+    void iapInitItemPurchase(std::string item);
+    float iapGetItemCount();
+    lua::LuaTable iapGetItemAt(float index);
+    void iapSetItemDescription(float index, std::string text);
+    void iapRestoreItems(std::string text);
+    bool iapIsAllowed();
+    void getPurchaseHistory();
+    bool isPurchaseHistoryImplemented();
+    void activateDebugConsole(std::string text);
+    void deactivateDebugConsole();
+    bool addNotificationAfter(std::string message, float delay, std::string second);
+    bool removeNotification(std::string message);
+    void removeAllNotifications();
+    bool openProgram(std::string text);
+    bool canOpenProgram(std::string text);
+    std::string getOSName();
+    std::string getOSVersion();
+    std::string getModel();
+    std::string getManufacturer();
+    void captureMouse(bool on);
+    bool isMouseCaptured();
+    void setFullScreenMode(bool on);
+    void setResolution(float width, float height);
+    bool isInFullScreenMode();
+    std::string getClipboardText();
+    bool setMousePosition(int x, int y);
+    void enableMotion(bool on);
+    bool isMotionEnabled();
+    void checkMainMenuAd(std::string text);
+    void checkGameCompletionUpsell(std::string text);
+    std::string exportLuaTableAsJSON(std::string name);
+    void importJSONToLuaTable(std::string json, std::string name);
+    void registerStoreStatusListener();
+    /// Seconds since the epoch of a date table in local time; -1 outside
+    /// 1970-01-01 00:00:00 to 3000-12-31 23:59:59 UTC or for a field that
+    /// does not fit.
+    static int64_t dateToTime(const lua::LuaTable& date);
+
+    // Advertising callbacks: nothing sends them on this platform.
+    void bannerAdLoaded(void* ad, bool ready);
+    void expandableAdHidden(void* ad);
+    void expandableAdLoaded(void* ad, bool ready);
+    void interstitialAdHidden(void* ad);
+
+    // Update and installed-games checks (GameLuaChecks.cpp).
+    void checkForUpdates();
+    void callVersionUpdater();
+    void checkInstalledApps(std::string url);
+    void checkInstalledAppsOffline(std::string json);
+    /// The body of an installed-games download thread.
+    void getPossibleInstalledAppsProc(const std::string& url);
+    /// The names of the listed games the launcher can open, joined with ",";
+    /// also stores the list's ttl. "" with an error logged when malformed.
+    std::string determineInstalledApps(const std::string& json);
+    /// The body of the update-check thread.
+    void updaterCheckWorker();
+    int getInstalledAppsTtl() const { return installedAppsTtl; }
 
     /// Not owned; null for none.
     void setContactHandler(ContactHandler* handler) { contactHandler = handler; }
@@ -345,7 +437,8 @@ private:
 
     bool safeToQuit;
     std::atomic<bool> updateResultReady;
-    bool updateAvailable;
+    /// Written by the update-check worker and by callVersionUpdater.
+    std::atomic<bool> updateAvailable;
 
     lang::Ptr<pf::Accelerometer> accelerometer;
     bool accelerometerActive;
@@ -355,11 +448,42 @@ private:
     int64_t timerStart;
     Clock clock;
 
+    std::unique_ptr<DynamicHandler> dynamicHandler;
+    std::unique_ptr<DebugConsole> debugConsole;
+
+    /// One installed-games download; kept until a later start finds it ended.
+    struct InstalledAppsWorker
+    {
+        GameLua* game;
+        std::string url;
+        std::atomic<bool> done{false};
+        lang::Ptr<lang::Thread> thread;
+        void run();
+    };
+    std::vector<std::unique_ptr<InstalledAppsWorker>> installedAppsWorkers;
+    /// Turned into an abort by the downloads' progress slot.
+    std::atomic<bool> installedAppsCancelled{false};
+    std::string installedAppsResponse;
+    bool installedAppsReady = false;
+    int installedAppsTtl = 0;
+    lang::Ptr<lang::Thread> updaterThread;
+    /// Guards the installed-games response and its flag.
+    std::mutex checkMutex;
+    /// The progress slot of the downloads; false aborts.
+    bool downloadProgress(double downloadTotal, double downloaded, double uploadTotal, double uploaded);
+
     ContactHandler* contactHandler;
     /// An exception of a contact callback, held until the world is unlocked.
     std::exception_ptr contactError;
 
     void registerNatives();
+    void registerServiceNatives();
+    void registerCheckNatives();
+    /// Joins both kinds of check worker; installed-games downloads are
+    /// cancelled first.
+    void stopCheckWorkers();
+    /// Hands a downloaded game list to `setInstalledApps`.
+    void handOverInstalledApps();
     /// Runs one contact callback unless an earlier one of this step failed.
     template <class F> void bridgeContact(F callback);
     void physicsSteps(float dt);

@@ -67,8 +67,13 @@ void GameLua::update(float dt)
     playRollingSounds();
     handOverInstalledApps();
 
+    handOverInstalledApps();
+
     if (updateResultReady.exchange(false, std::memory_order_acquire))
-        call("updateAvailable", updateAvailable);
+    {
+        bool available = updateAvailable.load();
+        call("updateAvailable", available);
+    }
 
     call("update", dt, dt);
 }

@@ -16,6 +16,7 @@
 #include "io/DataFolders.h"
 #include "io/IOException.h"
 #include "lang/Exception.h"
+#include "pf/Updater.h"
 #include "util/SHA1.h"
 
 #include <SDL.h>
@@ -76,6 +77,9 @@ int HostRun::start(int argc, char** argv, ConfigurationReader readConfiguration,
     else
         changeToArgumentFolder("");
     os.setArguments(std::vector<std::string>(argv, argv + argc));
+    // Resolved once: after an update has replaced the program file the link
+    // names a deleted file.
+    pf::Updater::setFolder(getProgramFolder());
 
     AppConfig& config = AppConfig::getInstance();
     config.width = 800;

@@ -1,0 +1,332 @@
+#include "GameLua.h"
+
+#include "lang/Log.h"
+#include "lua/LuaException.h"
+#include "pf/Updater.h"
+#include "support/CapturingLogListener.h"
+#include "support/ChildProcess.h"
+#include "support/GameLuaHarness.h"
+#include "support/HttpTestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+/// One run of the stand-in updater, as it logged it.
+struct UpdaterRun
+{
+    long pid = 0;
+    long long start = 0;
+    long long end = 0;
+    std::string args;
+    std::string fds;
+};
+
+const char* const SCRIPT = R"(
+calls = ''
+function updateAvailable(a) calls = calls .. _G.tostring(a) .. ';' end
+apps = {}
+function setInstalledApps(list, ttl, text) apps[#apps + 1] = {list = list, ttl = ttl, text = text} end
+offline = {}
+function setInstalledAppsOffline(list) offline[#offline + 1] = list end
+)";
+
+class GameLuaChecksTest : public ::testing::Test
+{
+protected:
+    GameLuaChecksTest()
+    {
+        pf::Updater::setFolder(folder.getPath());
+        pf::Updater::setTimeLimitMillis(300);
+        harness.start(SCRIPT);
+    }
+    ~GameLuaChecksTest() override
+    {
+        harness.destroy();
+        pf::Updater::setFolder(std::string());
+        pf::Updater::setTimeLimitMillis(10000);
+    }
+
+    void installUpdater(const std::string& conf)
+    {
+        std::filesystem::copy_file(UPDATER_PROBE, folder.file("updater"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        test::writeFile(folder.file("updater.conf"), conf);
+    }
+
+    std::vector<UpdaterRun> runs() const
+    {
+        std::vector<UpdaterRun> list;
+        std::ifstream in(folder.file("updater.log"));
+        std::string line;
+        while (std::getline(in, line))
+        {
+            std::istringstream fields(line);
+            UpdaterRun run;
+            std::string args, fds;
+            fields >> run.pid >> run.start >> run.end >> args >> fds;
+            run.args = args.substr(5);
+            run.fds = fds.size() > 4 ? fds.substr(4) : "";
+            list.push_back(run);
+        }
+        return list;
+    }
+
+    /// Frame updates for `seconds`, or until the script recorded a call.
+    void updateFor(double seconds, bool untilCalled)
+    {
+        Clock::time_point start = Clock::now();
+        while (secondsSince(start) < seconds)
+        {
+            harness.game->update(0.02f);
+            if (untilCalled && (!harness.game->getString("calls").empty() || count("apps") > 0))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    int count(const char* table) { return harness.game->getTable(table).size(); }
+
+    static bool processGone(long pid)
+    {
+        return test::waitFor(2.0, [pid] { return !test::exists("/proc/" + std::to_string(pid)); });
+    }
+
+    test::TempFolder folder;
+    test::GameLuaHarness harness;
+};
+
+TEST_F(GameLuaChecksTest, UpdaterEndingsGiveTheirResultsOnce)
+{
+    struct Case
+    {
+        const char* conf;
+        const char* calls;
+    };
+    const Case cases[] = {
+        {"exit 0\n", "true;"}, {"exit 1\n", "false;"}, {"signal 9\n", "false;"},
+        {nullptr, ""},         {"sleep 700\n", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.conf ? c.conf : "no updater");
+        std::filesystem::remove(folder.file("updater"));
+        std::filesystem::remove(folder.file("updater.log"));
+        if (c.conf)
+            installUpdater(c.conf);
+        harness.run("calls = '' checkForUpdates()");
+        updateFor(1.0, false);
+        EXPECT_EQ(c.calls, harness.game->getString("calls"));
+    }
+    // The sleeping stand-in was left running, and is reaped once it ends.
+    ASSERT_TRUE(test::waitFor(2.0, [this] { return runs().size() == 1; }));
+    EXPECT_TRUE(processGone(runs()[0].pid));
+}
+
+TEST_F(GameLuaChecksTest, UpdaterGetsItsArgumentsAndNoInheritedDescriptor)
+{
+    installUpdater("exit 0\n");
+    int leaked = open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 3);
+    harness.run("checkForUpdates()");
+    updateFor(1.0, true);
+    close(leaked);
+    std::vector<UpdaterRun> list = runs();
+    ASSERT_EQ(1u, list.size());
+    EXPECT_EQ("updater|/justcheck", list[0].args);
+    std::string fds = "," + list[0].fds + ",";
+    EXPECT_EQ(std::string::npos, fds.find("," + std::to_string(leaked) + ",")) << list[0].fds;
+}
+
+TEST_F(GameLuaChecksTest, VersionUpdaterStartsWithoutWaitingAndIsReaped)
+{
+    installUpdater("sleep 500\n");
+    Clock::time_point start = Clock::now();
+    harness.run("callVersionUpdater()");
+    EXPECT_LT(secondsSince(start), 0.1);
+    ASSERT_TRUE(test::waitFor(3.0, [this] { return runs().size() == 1; }));
+    EXPECT_EQ("updater|/checknow", runs()[0].args);
+    EXPECT_TRUE(processGone(runs()[0].pid));
+}
+
+TEST_F(GameLuaChecksTest, FailedVersionUpdaterStartDropsAPendingResult)
+{
+    installUpdater("exit 0\n");
+    harness.run("checkForUpdates()");
+    ASSERT_TRUE(test::waitFor(3.0, [this] { return runs().size() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::filesystem::remove(folder.file("updater"));
+    harness.run("callVersionUpdater()");
+    updateFor(0.5, false);
+    EXPECT_EQ("", harness.game->getString("calls"));
+}
+
+TEST_F(GameLuaChecksTest, OnlyOneUpdateCheckRunsAtATime)
+{
+    installUpdater("sleep 100\n");
+    harness.run("checkForUpdates()");
+    harness.run("checkForUpdates()");
+    EXPECT_EQ(1u, runs().size());
+    ASSERT_TRUE(test::waitFor(3.0, [this] { return runs().size() == 2; }));
+    std::vector<UpdaterRun> list = runs();
+    EXPECT_LE(list[0].end, list[1].start);
+}
+
+TEST_F(GameLuaChecksTest, DestroyingDuringACheckWaitsForItsEnd)
+{
+    installUpdater("sleep 200\n");
+    harness.run("checkForUpdates()");
+    Clock::time_point start = Clock::now();
+    harness.destroy();
+    EXPECT_LT(secondsSince(start), 1.0);
+}
+
+const std::string GAME_LIST = R"({"ttl":3600,"gameCount":2,"game_0":{"name":"A"},"game_1":{"name":"B"}})";
+
+TEST_F(GameLuaChecksTest, DownloadedGameListReachesTheScriptWhateverTheStatus)
+{
+    for (int status : {200, 404})
+    {
+        SCOPED_TRACE(status);
+        harness.run("apps = {}");
+        test::HttpTestServer server([status](const test::ReceivedRequest&)
+                                    { return test::ScriptedReply{test::httpReply(status, "", GAME_LIST)}; });
+        harness.run("checkInstalledAppsOnline('" + server.url("/games") + "')");
+        updateFor(3.0, true);
+        ASSERT_EQ(1, count("apps"));
+        lua::LuaTable call = harness.game->getTable("apps").getTable(1);
+        EXPECT_EQ("", call.getString("list"));
+        EXPECT_EQ(3600.0f, call.getNumber("ttl"));
+        EXPECT_EQ(GAME_LIST, call.getString("text"));
+    }
+}
+
+TEST_F(GameLuaChecksTest, ErrorPageIsReportedAsAnInvalidListAndCallsNothing)
+{
+    test::HttpTestServer server(
+        [](const test::ReceivedRequest&)
+        { return test::ScriptedReply{test::httpReply(404, "", "<html>gone</html>")}; });
+    test::CapturingLogListener log;
+    harness.run("checkInstalledAppsOnline('" + server.url("/games") + "')");
+    ASSERT_TRUE(test::waitFor(3.0,
+                              [&]
+                              {
+                                  harness.game->update(0.02f);
+                                  for (const test::CapturedRecord& r : log.on("", lang::log::ERROR))
+                                      if (r.message == "Received an invalid game list JSON from the server\n")
+                                          return true;
+                                  return false;
+                              }));
+    EXPECT_EQ(0, count("apps"));
+}
+
+TEST_F(GameLuaChecksTest, FailedDownloadsAreLoggedAndCallNothing)
+{
+    const std::string urls[] = {"http://127.0.0.1:" + std::to_string(test::HttpTestServer::closedPort()) +
+                                    "/x",
+                                "file:///etc/passwd"};
+    for (const std::string& url : urls)
+    {
+        SCOPED_TRACE(url);
+        test::CapturingLogListener log;
+        harness.run("checkInstalledAppsOnline('" + url + "')");
+        ASSERT_TRUE(test::waitFor(3.0, [&log] { return !log.on("", lang::log::ERROR).empty(); }));
+        updateFor(0.2, false);
+        EXPECT_EQ(0, count("apps"));
+        bool found = false;
+        for (const test::CapturedRecord& r : log.on("", lang::log::ERROR))
+            found = found || r.message == "Failed to load possible installed apps\n";
+        EXPECT_TRUE(found);
+    }
+}
+
+TEST_F(GameLuaChecksTest, ConcurrentDownloadsHandOverWholeBodies)
+{
+    const std::string second = R"({"ttl":5,"gameCount":0})";
+    std::atomic<int> served(0);
+    test::HttpTestServer server(
+        [&](const test::ReceivedRequest&)
+        { return test::ScriptedReply{test::httpReply(200, "", served++ % 2 == 0 ? GAME_LIST : second)}; });
+    harness.run("checkInstalledAppsOnline('" + server.url("/a") + "') checkInstalledAppsOnline('" +
+                server.url("/b") + "')");
+    ASSERT_TRUE(test::waitFor(5.0, [&] { return served == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    updateFor(0.3, false);
+    int calls = count("apps");
+    ASSERT_GE(calls, 1);
+    for (int i = 1; i <= calls; ++i)
+    {
+        std::string text = harness.game->getTable("apps").getTable(i).getString("text");
+        EXPECT_TRUE(text == GAME_LIST || text == second) << text;
+    }
+}
+
+TEST_F(GameLuaChecksTest, DestroyingDuringAStalledDownloadReturnsSoon)
+{
+    test::HttpTestServer server(
+        [](const test::ReceivedRequest&) {
+            return test::ScriptedReply{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n{\"ttl\":", 20000};
+        });
+    harness.run("checkInstalledAppsOnline('" + server.url("/slow") + "')");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Clock::time_point start = Clock::now();
+    harness.destroy();
+    EXPECT_LT(secondsSince(start), 3.0);
+}
+
+TEST_F(GameLuaChecksTest, GameListsEvaluateToOpenableNamesAndKeepTheirTtl)
+{
+    struct Case
+    {
+        std::string json;
+        int ttl;
+        bool logged;
+    };
+    const Case cases[] = {
+        {GAME_LIST, 3600, false},     {R"({"ttl":77,"gameCount":2,"game_0":{"name":"A"}})", 77, true},
+        {R"({"ttl":12})", 12, false}, {R"({"ttl":13,"gameCount":1,"game_0":{"name":5}})", 13, true},
+        {"not json", 13, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.json);
+        test::CapturingLogListener log;
+        EXPECT_EQ("", harness.game->determineInstalledApps(c.json));
+        EXPECT_EQ(c.ttl, harness.game->getInstalledAppsTtl());
+        bool found = false;
+        for (const test::CapturedRecord& r : log.on("", lang::log::ERROR))
+            found = found || r.message == "Failed to parse possible installed games JSON\n";
+        EXPECT_EQ(c.logged, found);
+    }
+}
+
+TEST_F(GameLuaChecksTest, OfflineCheckCallsTheScriptAfterTheLog)
+{
+    test::CapturingLogListener log;
+    harness.run("checkInstalledAppsOffline('x')");
+    EXPECT_EQ(1, count("offline"));
+    EXPECT_EQ("", harness.game->getTable("offline").getString(1));
+    EXPECT_FALSE(log.on("", lang::log::ERROR).empty());
+}
+
+} // namespace
