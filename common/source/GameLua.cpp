@@ -43,7 +43,7 @@ GameLua::GameLua(GameAppBase* app, const lang::Ptr<game::LuaResources>& luaResou
     : lua::LuaObject(state), context(context), app(app), luaResources(luaResources),
       resources(luaResources->getResources()), keyPressed(state), keyReleased(state), keyHold(state),
       cursor(state), multitouchSweep(state), multitouchZoom(state), screenshotPending(false),
-      backgroundColour(0xFFFFFFFFu), poseIndex(0), installedAppsReady(false), installedAppsTtl(0),
+      backgroundColour(0xFFFFFFFFu), poseIndex(0),
       levelTime(0.0f), objectsTable(state), clippedText(state), physicsSimulationScale(1.0f),
       physicsEnabled(false), levelLoading(false), editing(false), valuesLoaded(false), topLeft(0.0f, 0.0f),
       accumulator(0.0f), worldScale(1.0f), minWorldScale(1.0f), menuParticlesDrawn(false), levelLimits{0, 0},
@@ -396,41 +396,9 @@ void GameLua::setUpdateResult(bool available)
 
 void GameLua::setInstalledAppsResponse(const std::string& response)
 {
+    std::lock_guard<std::mutex> guard(checkMutex);
     installedAppsResponse = response;
-    installedAppsReady.store(true, std::memory_order_release);
-}
-
-std::string GameLua::determineInstalledApps(const std::string& json)
-{
-    std::string result;
-    try
-    {
-        util::JSONValue list(json.c_str());
-        if (list.isNull())
-            throw lang::Exception(lang::Format("Malformed response"));
-        installedAppsTtl = list.getInt("ttl", 0);
-        int count = list.getInt("gameCount", 0);
-        for (int i = 0; i < count; ++i)
-        {
-            util::JSONValue game = list.getMember(lang::Format("game_{0}", i).format().c_str());
-            const char* name = game.isNull() ? nullptr : game.getString("name");
-            if (name == nullptr)
-                throw lang::Exception(lang::Format("Malformed response"));
-            lang::Ptr<pf::Launcher> launcher(new pf::Launcher);
-            if (launcher->canOpenProgram(std::string()))
-            {
-                if (!result.empty())
-                    result += ",";
-                result += name;
-            }
-        }
-        return result;
-    }
-    catch (const std::exception&)
-    {
-        LANG_LOG_ERROR("Failed to parse possible installed games JSON\n");
-        return std::string();
-    }
+    installedAppsReady = true;
 }
 
 void GameLua::addPhysicsObject(PhysicsObject* object)

@@ -293,9 +293,6 @@ public:
     void setUpdateResult(bool available);
     /// Hands a downloaded game list over, as the download thread does.
     void setInstalledAppsResponse(const std::string& response);
-    /// The names of the listed games that can be opened, comma-separated;
-    /// "" (with an ERROR log) for a malformed list. Sets installedAppsTtl.
-    std::string determineInstalledApps(const std::string& json);
 
     // Physics objects (GameLuaPhysics.cpp). Every number a script passes is
     // checked before it reaches Box2D; a refused call throws
@@ -389,10 +386,6 @@ private:
     uint32_t backgroundColour;
     /// Which pose slot of every object is the newer one.
     int poseIndex;
-
-    std::string installedAppsResponse;
-    std::atomic<bool> installedAppsReady;
-    int installedAppsTtl;
 
     std::unique_ptr<b2World> world;
     float levelTime;
@@ -492,7 +485,6 @@ private:
     void exportJoints();
     void exportTouches();
     void startAudioWithFocus();
-    void handOverInstalledApps();
     void playRollingSounds();
     /// Copies the file aside as "<path>.unreadable" when it did not decrypt.
     void preserveUnreadable(const std::string& path);

@@ -67,8 +67,6 @@ void GameLua::update(float dt)
     playRollingSounds();
     handOverInstalledApps();
 
-    handOverInstalledApps();
-
     if (updateResultReady.exchange(false, std::memory_order_acquire))
     {
         bool available = updateAvailable.load();
@@ -135,25 +133,6 @@ void GameLua::exportJoints()
         t.set("x2", b.x);
         t.set("y2", b.y);
     }
-}
-
-void GameLua::handOverInstalledApps()
-{
-    if (!installedAppsReady.load(std::memory_order_acquire))
-        return;
-    try
-    {
-        util::JSONValue parsed(installedAppsResponse.c_str());
-        if (parsed.isNull())
-            throw lang::Exception(lang::Format("Malformed response"));
-        std::string list = determineInstalledApps(installedAppsResponse);
-        call("setInstalledApps", list, static_cast<float>(installedAppsTtl), installedAppsResponse);
-    }
-    catch (...)
-    {
-        LANG_LOG_ERROR("Received an invalid game list JSON from the server\n");
-    }
-    installedAppsReady.store(false, std::memory_order_relaxed);
 }
 
 void GameLua::exportTouches()
