@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,50 @@ void writeMp3()
     write("mp3", "tone-cut.mp3", cut(stereo, stereo.size() / 2));
 }
 
+Bytes textBytes(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+std::string readWhole(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Effect files: each shipped effect with the GLSL files it names appended
+// as "@@@ <name>" sections (see EffectFileFuzz.cpp), and small texts of
+// the loader tests.
+void writeEffect()
+{
+    const std::filesystem::path shaders = TARVOLO_SHADER_DIR;
+    for (const char* effect : {"2d-sprite", "2d-sprite-alpha", "2d-vertexcolor", "2d-vertexcolor-alpha",
+                               "2d-sprite-alpha-masked"})
+    {
+        std::string text = readWhole(shaders / (std::string(effect) + ".fx"));
+        for (const auto& entry : std::filesystem::directory_iterator(shaders))
+        {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".vs" || ext == ".fs")
+                text += "\n@@@ " + entry.path().filename().string() + "\n" + readWhole(entry.path());
+        }
+        write("effect", std::string(effect) + ".fx", textBytes(text));
+    }
+    const char* const pass = "technique T { pass P { VertexShader = a.vs ; PixelShader = a.fs ; } }\n";
+    write("effect", "properties", textBytes("priority = 300 ;\r\nsort = BackToFront ;\r\n"));
+    write("effect", "ifdef-else", textBytes("#define A\n#ifdef A\n#ifdef B\n}\n#endif\n#else\n}\n#endif\n" +
+                                            std::string(pass)));
+    write("effect", "pass-keys", textBytes("technique T { pass P { #pragma X VertexShader = a.vs ; "
+                                           "PixelShader = a.fs ; CullFace = FRONT_AND_BACK ; "
+                                           "BlendEquation = FUNC_REVERSE_SUBTRACT ; DepthFunc = GEQUAL ; } }"));
+    write("effect", "includes", textBytes(std::string(pass) + "\n@@@ a.vs\n#include \"sub/b.h\"\nvoid main() {}"
+                                          "\n@@@ sub/b.h\n#include \"c.h\"\n@@@ c.h\nfloat f;"));
+    write("effect", "cyclic", textBytes(std::string(pass) + "\n@@@ a.vs\n#include \"a.vs\""));
+    write("effect", "moveuv", textBytes("#define ENABLE_MOVEUV\n" + std::string(pass)));
+    write("effect", "unclosed", textBytes("technique T { pass P {"));
+    write("effect", "compile-error", textBytes(std::string(pass) + "\n@@@ a.fs\nFAIL_COMPILE"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -467,5 +512,6 @@ int main(int argc, char** argv)
     writeTextGroup();
     writeWav();
     writeMp3();
+    writeEffect();
     return 0;
 }

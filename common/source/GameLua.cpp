@@ -51,6 +51,8 @@ GameLua::GameLua(GameAppBase* app, const lang::Ptr<game::LuaResources>& luaResou
     saveDataKey = getSaveDataKey();
 
     registerNatives();
+    registerPhysicsNatives();
+    initCollisionMatrix();
     set("iapEnabled", false);
 
     {
@@ -408,7 +410,7 @@ void GameLua::addPhysicsObject(PhysicsObject* object)
 
 template <class F> void GameLua::bridgeContact(F callback)
 {
-    if (contactHandler == nullptr || contactError)
+    if (contactError)
         return;
     try
     {
@@ -422,21 +424,44 @@ template <class F> void GameLua::bridgeContact(F callback)
 
 void GameLua::BeginContact(b2Contact* contact)
 {
-    bridgeContact([&] { contactHandler->beginContact(contact); });
+    bridgeContact(
+        [&]
+        {
+            if (contactHandler != nullptr)
+                contactHandler->beginContact(contact);
+            else
+                matrixBeginContact(contact);
+        });
 }
 
 void GameLua::EndContact(b2Contact* contact)
 {
-    bridgeContact([&] { contactHandler->endContact(contact); });
+    bridgeContact(
+        [&]
+        {
+            if (contactHandler != nullptr)
+                contactHandler->endContact(contact);
+            else
+                matrixEndContact(contact);
+        });
 }
 
 void GameLua::PreSolve(b2Contact* contact, const b2Manifold* oldManifold)
 {
-    bridgeContact([&] { contactHandler->preSolve(contact, oldManifold); });
+    bridgeContact(
+        [&]
+        {
+            if (contactHandler != nullptr)
+                contactHandler->preSolve(contact, oldManifold);
+            else
+                matrixPreSolve(contact, oldManifold);
+        });
 }
 
 bool GameLua::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB)
 {
+    if (contactHandler == nullptr)
+        return matrixShouldCollide(fixtureA, fixtureB);
     bool collide = b2ContactFilter::ShouldCollide(fixtureA, fixtureB);
     bridgeContact([&] { collide = contactHandler->shouldCollide(fixtureA, fixtureB); });
     return collide;

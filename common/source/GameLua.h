@@ -1,8 +1,11 @@
 #pragma once
 
+#include "JointRecord.h"
+
 #include "lang/Object.h"
 #include "lang/Ptr.h"
 #include "lang/float2.h"
+#include "lua/CallbackSlot.h"
 #include "lua/LuaObject.h"
 #include "lua/LuaTable.h"
 #include "lua/WebViewLuaInterface.h"
@@ -205,6 +208,79 @@ public:
     /// Hands an update-check result over, as the checking thread does.
     void setUpdateResult(bool available);
 
+    // Physics objects (GameLuaPhysics.cpp). Every number a script passes is
+    // checked before it reaches Box2D; a refused call throws
+    // lua::LuaException and changes nothing.
+    void createBox(std::string name, std::string sprite, float x, float y, float width, float height,
+                   float density, float friction, float restitution, bool collides, bool ignoredFlag,
+                   float zOrder);
+    void createCircle(std::string name, std::string sprite, float x, float y, float radius, float density,
+                      float friction, float restitution, bool overrideVelocity, float zOrder);
+    void createPolygon(std::string name, std::string sprite, float x, float y, lua::LuaTable points,
+                       float density, float friction, float restitution, bool collides, bool ignoredFlag,
+                       float zOrder);
+    void resizeCircle(std::string name, float radius);
+    void setColliderType(std::string name, int type);
+    void setScale(std::string name, float scale);
+    void setObjectParameter(std::string name, float parameter, float value);
+    /// name, ix, iy [, px, py].
+    int applyImpulse(lua::LuaState* state);
+    void applyForceNative(std::string name, float fx, float fy, float px, float py);
+    void setPosition(std::string name, float x, float y);
+    void setRotation(std::string name, float angle);
+    void setVelocity(std::string name, float vx, float vy);
+    void setAngularVelocity(std::string name, float w);
+    void setLinearDamping(std::string name, float damping);
+    void setFriction(std::string name, float friction);
+    void setRestitution(std::string name, float restitution);
+    void setDensity(std::string name, float density);
+    void setSleeping(std::string name, bool sleeping);
+    /// Removes the object, then its joints and destroy links.
+    void removeObject(std::string name);
+    void setWorldGravity(float x, float y);
+    void setPhysicsSimulationScale(float scale);
+    void setEditing(bool on);
+    void setWorldScale(float scale);
+    void setTopLeft(float x, float y);
+    void setBGColor(float r, float g, float b);
+    void setAccelerometerActive(bool active);
+    /// The script's text, logged verbatim.
+    void printText(std::string text);
+    /// The body of the named object, or null.
+    b2Body* findBody(const std::string& name) const;
+    const std::map<std::string, PhysicsObject*>& getPhysicsObjects() const { return physicsObjects; }
+
+    // Joints and destroy links (GameLuaJoints.cpp).
+    /// The joint table is the last argument.
+    int createJoint(lua::LuaState* state);
+    int setJointParameters(lua::LuaState* state);
+    void checkJointLimits(std::string name);
+    void destroyJoint(std::string name);
+    const std::vector<JointRecord>& getJointRecords() const { return jointRecords; }
+    const std::vector<JointRecord>& getDestroyLinks() const { return destroyLinks; }
+
+    // Collisions (GameLuaCollision.cpp).
+    static constexpr int COLLIDER_TYPES = 6;
+    /// One entry of the collision matrix.
+    struct CollisionHandler
+    {
+        bool enabled = true;
+        /// void(b2Contact*)
+        CallbackSlot onBegin;
+        /// void(b2Contact*)
+        CallbackSlot onEnd;
+        /// void(b2Contact*, const b2Manifold*)
+        CallbackSlot onPreSolve;
+    };
+    const CollisionHandler& getCollisionHandler(int a, int b) const { return collisionMatrix[a][b]; }
+    /// The begin handler of every entry: damage, dead blocks and the score.
+    void collisionDamage(b2Contact* contact);
+    /// Takes objects.world, "deadBlocks" and "blockTable" for the contact
+    /// handlers; each must be a table (lua::LuaException otherwise).
+    void takeLevelTables();
+    /// Set while a level loads: contacts change nothing.
+    void setLevelLoading(bool loading) { levelLoading = loading; }
+
 private:
     gfx::Context* context;
     GameAppBase* app;
@@ -301,4 +377,19 @@ private:
     /// Copies the file aside as "<path>.unreadable" when it did not decrypt.
     void preserveUnreadable(const std::string& path);
     PhysicsObject* findObject(const std::string& name) const;
+
+    std::vector<JointRecord> jointRecords;
+    std::vector<JointRecord> destroyLinks;
+    CollisionHandler collisionMatrix[COLLIDER_TYPES][COLLIDER_TYPES];
+
+    void registerPhysicsNatives();
+    void initCollisionMatrix();
+    /// Removes the joint records and destroy links that have `name` as an end.
+    void removeJointsOf(const std::string& name);
+    /// The new object's shared part of createBox, createCircle, createPolygon.
+    void addCreatedObject(PhysicsObject* object, lua::LuaTable& worldTable);
+    bool matrixShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) const;
+    void matrixBeginContact(b2Contact* contact);
+    void matrixEndContact(b2Contact* contact);
+    void matrixPreSolve(b2Contact* contact, const b2Manifold* oldManifold);
 };

@@ -77,6 +77,17 @@ struct PhysicsObject
     /// Seconds; counted down while not negative.
     float countdown = 0.0f;
 
+    /// Creates the body from the fields (dynamic when `density` is not 0),
+    /// then its fixture. The world must not be locked.
+    void createBody();
+    /// The fixture of `shape` with this record as its user data.
+    void createFixture();
+    /// Replaces the first fixture (after a size change).
+    void recreateFixture();
+    /// A new table with the object's fields, stored in `luaTable` and as
+    /// `worldTable[name]`.
+    void exportToLua(lua::LuaTable& worldTable);
+
     /// The record a fixture belongs to (its user data), or null.
     static PhysicsObject* ofFixture(b2Fixture* fixture);
     /// The user-data word that makes `object` the fixture's record.

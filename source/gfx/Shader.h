@@ -27,7 +27,7 @@ public:
     virtual Shader* clone() = 0;
     virtual void setTechnique(const char* name) = 0;
     virtual bool hasTechnique(const char* name) const = 0;
-    /// Textures are not retained.
+    /// Back ends retain the texture while it is set.
     virtual void setTexture(const char* name, Texture* texture) = 0;
     virtual void setTexture(ShaderParam id, Texture* texture) = 0;
     virtual void setMatrix(const char* name, const float4x4& m) = 0;

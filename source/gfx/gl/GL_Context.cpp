@@ -33,11 +33,6 @@ const char* textOf(const GLubyte* text)
     ::lang::log::write(__FILE__, "gfx::gl2::GL_Context::GL_Context", "GL", __LINE__, ::lang::log::INFO,      \
                        __VA_ARGS__)
 
-GraphicsException notYet(const char* what)
-{
-    return GraphicsException(lang::Format("{0} not supported yet by the OpenGL 2.0 renderer", what));
-}
-
 int32_t clampToInt(int64_t value)
 {
     if (value < INT32_MIN)
@@ -135,62 +130,8 @@ GL_Context::~GL_Context()
     // The batch holds resources of this context: drop them while OpenGL is
     // still there for their destructors.
     getBatcher()->clear();
+    releaseResources();
     releaseGLContext();
-}
-
-Shader* GL_Context::createShader(const std::string&, int)
-{
-    throw notYet("Effects are");
-}
-
-Texture* GL_Context::createTexture(int, int, int, const SurfaceFormat&, int)
-{
-    throw notYet("Textures are");
-}
-
-Texture* GL_Context::createTexture(const std::string&)
-{
-    throw notYet("Textures are");
-}
-
-Texture* GL_Context::createCubeTexture()
-{
-    throw GraphicsException(lang::Format("Cube textures not supported"));
-}
-
-Image* GL_Context::createImage(int, int, int, const SurfaceFormat&, int)
-{
-    throw notYet("Images are");
-}
-
-Image* GL_Context::createImage(io::InputStream*, const std::string&)
-{
-    throw notYet("Images are");
-}
-
-Primitive* GL_Context::createPrimitive(int, const VertexFormat&, int, int, int)
-{
-    throw notYet("Primitives are");
-}
-
-Primitive* GL_Context::getDynamicPrimitive(int, const VertexFormat&, int, int)
-{
-    throw notYet("Primitives are");
-}
-
-void GL_Context::drawLine(uint32_t, int, int, int, int, int)
-{
-    throw notYet("Lines are");
-}
-
-void GL_Context::fillRect(uint32_t, int, int, int, int)
-{
-    throw notYet("Rectangles are");
-}
-
-void GL_Context::fillCircle(int, int, int, uint32_t)
-{
-    throw notYet("Circles are");
 }
 
 void GL_Context::drawTexturedRect(Image*, const float4&, int, int, int, int) {}
@@ -229,14 +170,6 @@ void GL_Context::setScissor(const Rect& rect)
     int32_t box[4];
     toGL(rect, box);
     setGLScissor(box[0], box[1], box[2], box[3]);
-}
-
-void GL_Context::setRenderTarget(Texture* target)
-{
-    if (target != nullptr)
-        throw notYet("Render targets are");
-    flush();
-    setViewport(Rect(0, 0, width, height));
 }
 
 void GL_Context::setPerspective(float fovY, float aspect, float zNear, float zFar)
@@ -290,18 +223,13 @@ void GL_Context::clear(uint32_t colour, bool clearColour, bool clearDepth, bool 
         setGLDepthMask(false);
 }
 
-Image* GL_Context::captureScreen(Image*)
-{
-    throw notYet("Captures into images are");
-}
-
 void GL_Context::captureScreen(io::OutputStream* stream, int fileFormat)
 {
     if (stream == nullptr)
         throw GraphicsException(lang::Format("No stream to capture the screen into"));
     flush();
-    const int w = width < 0 ? 0 : width;
-    const int h = height < 0 ? 0 : height;
+    const int w = targetWidth() < 0 ? 0 : targetWidth();
+    const int h = targetHeight() < 0 ? 0 : targetHeight();
     const size_t rowPixels = static_cast<size_t>(w);
     std::vector<uint32_t> pixels(rowPixels * static_cast<size_t>(h));
     std::vector<uint32_t> rows(pixels.size());

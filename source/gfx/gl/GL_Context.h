@@ -3,25 +3,33 @@
 #include "framework/DebugOutputLogger.h"
 #include "gfx/Context.h"
 #include "gfx/gl/GL_State.h"
+#include "gfx/Shader.h"
+#include "gfx/Texture.h"
+#include "gfx/gl/GL_Primitive.h"
+#include "gfx/gl/common/EffectHost.h"
+#include "gfx/gl/common/GL_Shader.h"
+#include "lang/Ptr.h"
 
 #include <SDL.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace gfx
 {
 namespace gl2
 {
 
+
 /// The OpenGL 2.0 renderer context over the OpenGL context SDL makes for a
 /// window. The OpenGL context is current on the creating thread for the whole
 /// life of this object; every state change goes through gfx::gl2::currentState.
 ///
-/// Effects, textures, images, primitives and the shapes drawn with them, and
-/// render targets, are not here yet: those operations throw
-/// gfx::GraphicsException.
-class GL_Context : public Context
+/// It makes the library's effects (cached per base name; later requests get
+/// clones), textures, images and primitives, and draws lines, rectangles and
+/// circles as quads through its batcher.
+class GL_Context : public Context, public EffectHost
 {
 public:
     /// Creates and binds an OpenGL context for `window`, which must have been
@@ -79,8 +87,10 @@ public:
     /// Turns scissoring on and sets the box, flipped like the viewport; the
     /// rectangle is not stored.
     void setScissor(const Rect& rect) override;
-    /// Null selects the window (the viewport becomes the whole window);
-    /// textures throw gfx::GraphicsException for now.
+    /// Draws into `target` (a texture made with usage 0x08 or 0x10; retained
+    /// while set) or, for null, the window; the viewport becomes the whole
+    /// target. OpenGL's texture rows run bottom-up, so a target drawn as an
+    /// image with (0, 0) at the top left appears upside down.
     void setRenderTarget(Texture* target) override;
     void setOrientation(int orientation) override { this->orientation = orientation; }
     void setFloatPair(const float2& pair) override { floatPair = pair; }
@@ -101,7 +111,9 @@ public:
     /// Clears within the render state's scissor rectangle; leaves depth
     /// writes off when it cleared depth.
     void clear(uint32_t colour, bool clearColour, bool clearDepth, bool clearStencil) override;
-    /// Throws gfx::GraphicsException for now.
+    /// The screen (or render target) into `target`, which must be A8B8G8R8
+    /// and at least that large (else gfx::GraphicsException), or into a new
+    /// image for null.
     Image* captureScreen(Image* target) override;
     /// Reads the back buffer and encodes it, top row first, as A8B8G8R8
     /// pixels through img::ImageWriter; its io::IOException and the stream's
@@ -121,13 +133,39 @@ public:
     /// The record becomes the default block, without calling OpenGL.
     void resetRenderState() override;
 
+    /// name + ".fx".
+    static std::string effectFileName(const std::string& name);
+    /// The built-in effects of the shader folder, loaded on first use.
+    Shader* getVertexColorShader();
+    Shader* getVertexColorAlphaShader();
+    Shader* getSpriteShader();
+    Shader* getSpriteAlphaShader();
+
+    // EffectHost
+    Context* getEffectContext() override { return this; }
+    lang::Ptr<ShaderProgram> createProgram() override;
+    void applyState(const GL_State& state) override;
+    DepthSortValues& getSortValues() override { return sortValues; }
+
+    /// Primitives in the dynamic pool, in the order made.
+    const std::vector<lang::Ptr<GL_Primitive>>& getDynamicPool() const { return dynamicPool; }
+
 private:
+    Shader* builtInShader(int index, const char* name);
+    /// Batches one untextured quad of clip-space corners.
+    void addShapeQuad(Shader* shader, const float3* corners, const float4* colours);
+    /// Places a shape's local point under the render state, in clip space.
+    float3 placeShapePoint(float ax, float ay, float qx, float qy) const;
+    Shader* shapeShader(uint32_t colour);
     /// Logs the driver's names and throws when it cannot serve this renderer.
     void checkDriver();
     void releaseGLContext();
+    /// Effects, pool and render target, while the OpenGL context is current.
+    void releaseResources();
     /// The rectangle in OpenGL's bottom-left origin as x, y, width, height.
     void toGL(const Rect& rect, int32_t* out) const;
-    int targetHeight() const { return height; }
+    int targetWidth() const { return renderTarget ? renderTarget->getWidth() : width; }
+    int targetHeight() const { return renderTarget ? renderTarget->getHeight() : height; }
 
     // First, so that everything logged while building reaches the output.
     framework::DebugOutputLogger logger;
@@ -146,6 +184,11 @@ private:
     std::string shaderPath;
     SDL_Window* window;
     SDL_GLContext glContext;
+    DepthSortValues sortValues;
+    std::map<std::string, lang::Ptr<GL_Shader>> effectCache;
+    std::vector<lang::Ptr<GL_Primitive>> dynamicPool;
+    lang::Ptr<Shader> builtInShaders[4];
+    lang::Ptr<Texture> renderTarget;
 };
 
 } // namespace gl2

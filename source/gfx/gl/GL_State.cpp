@@ -10,30 +10,6 @@ GL_State currentState;
 namespace
 {
 
-const int32_t UNSET_RECT[4] = {-10000, -10000, 10000, 10000};
-
-// Capabilities the default block lists, all off.
-const GLenum DEFAULT_CAPABILITIES[] = {
-    GL_CULL_FACE,
-    GL_POLYGON_OFFSET_FILL,
-    GL_SAMPLE_ALPHA_TO_COVERAGE,
-    GL_SAMPLE_COVERAGE,
-    0x80AB,
-    GL_TEXTURE_2D,
-    0x0DE2,
-    0x0DE3,
-    0x0DE4,
-    0x0DE5,
-    0x0DE6,
-    0x0DE7,
-    0x0DE8,
-    GL_SCISSOR_TEST,
-    GL_STENCIL_TEST,
-    GL_DEPTH_TEST,
-    GL_BLEND,
-    GL_DITHER,
-};
-
 void switchCapability(GLenum capability, bool enabled)
 {
     if (enabled)
@@ -48,29 +24,6 @@ int32_t nonNegative(int32_t value)
 }
 
 } // namespace
-
-GL_State::GL_State()
-    : cullingEnabled(true), cullFace(GL_BACK), depthTestEnabled(true), depthMask(true),
-      depthFunction(GL_LESS), blendingEnabled(false), blendEquation(GL_FUNC_ADD), blendSource(GL_ONE),
-      blendDestination(GL_ZERO), program(0), matrices(), viewport(), scissor(),
-      clientTextureUnit(GL_TEXTURE0), activeTextureUnit(GL_TEXTURE0), boundTextures(), frontFace(GL_CCW),
-      flags(), arrayBuffer(0), elementBuffer(0), clearColour(), oneFloat(1.0f)
-{
-    for (GLenum capability : DEFAULT_CAPABILITIES)
-        capabilities[capability] = false;
-    for (float4x4& m : matrices)
-        m = float4x4(1.0f);
-    for (int i = 0; i < 4; ++i)
-    {
-        viewport[i] = UNSET_RECT[i];
-        scissor[i] = UNSET_RECT[i];
-    }
-}
-
-bool GL_State::isEnabled(GLenum capability)
-{
-    return capabilities[capability];
-}
 
 void GL_State::apply(bool force) const
 {

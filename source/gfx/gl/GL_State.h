@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 namespace gfx
 {
@@ -25,6 +26,11 @@ public:
     /// culling, depth test and depth writes on; the viewport and scissor
     /// caches hold a rectangle nobody sets, so the first setter always sends.
     GL_State();
+
+    /// One pass key of an effect file, such as EnableBlending = TRUE; keys
+    /// and values are case-sensitive. Throws gfx::GraphicsException
+    /// "Unsupported key \"{0}\"" or "Unsupported value \"{0}\"".
+    void setProperty(const std::string& key, const std::string& value);
 
     /// Sends culling, depth and blending settings and the program through
     /// `currentState`: each only when it differs, or with `force` even then;

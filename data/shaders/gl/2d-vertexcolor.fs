@@ -1,0 +1,6 @@
+varying vec4 colour;
+
+void main()
+{
+    gl_FragColor = colour;
+}
