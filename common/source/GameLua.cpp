@@ -3,6 +3,8 @@
 #include "ContactHandler.h"
 #include "DataKeys.h"
 #include "GameAppBase.h"
+#include "MaskedImage.h"
+#include "Particles.h"
 #include "PhysicsObject.h"
 
 #include "audio/AudioOutput.h"
@@ -41,7 +43,7 @@ GameLua::GameLua(GameAppBase* app, const lang::Ptr<game::LuaResources>& luaResou
       backgroundColour(0xFFFFFFFFu), poseIndex(0), levelTime(0.0f), objectsTable(state), clippedText(state),
       physicsSimulationScale(1.0f), physicsEnabled(false), levelLoading(false), editing(false),
       valuesLoaded(false), topLeft(0.0f, 0.0f), accumulator(0.0f), worldScale(1.0f), minWorldScale(1.0f),
-      menuParticlesDrawn(false), levelLimits{0, 0}, webViewInterface(state, app), safeToQuit(false),
+      menuParticlesDrawn(false), trajectorySet(0), maskedImage(new MaskedImage(context)), levelLimits{0, 0}, webViewInterface(state, app), safeToQuit(false),
       updateResultReady(false), updateAvailable(false), accelerometerActive(false),
       filteredAccelerationX(0.0f), updating(true), timerStart(0), clock(&lang::currentTimeMillis),
       contactHandler(nullptr)
@@ -85,6 +87,10 @@ GameLua::GameLua(GameAppBase* app, const lang::Ptr<game::LuaResources>& luaResou
     set("bi_data", loadSavedTable("bi_data.lua"));
 
     set("TVIDEnabled", false);
+
+    particles.reset(new Particles(state, *this, context, resources, &topLeft, &worldScale));
+    particles->setSoftLimit(40.0f, 0.5f);
+    particles->setHardLimit(125.0f);
 
     videoPlayer = new pf::VideoPlayer;
     appSettings = new pf::AppSettings;
@@ -132,6 +138,7 @@ GameLua::~GameLua()
     physicsObjects.clear();
     velocityOverrideObjects.clear();
     world.reset();
+    particles.reset();
 }
 
 void GameLua::registerNatives()
@@ -155,6 +162,8 @@ void GameLua::registerNatives()
     setMethod("loadLuaFile", this, &GameLua::loadLuaFile);
     setMethod("saveLuaFile", this, &GameLua::saveLuaFile);
     setMethod("captureScreen", this, &GameLua::captureScreen);
+    setMethod("clearParticles", this, &GameLua::clearParticles);
+    registerObjectNatives();
     setMethod("getCurrentLocale", this, &GameLua::getCurrentLocale);
     setMethod("setChannelCountLimit", this, &GameLua::setChannelCountLimit);
 }

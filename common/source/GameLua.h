@@ -44,6 +44,8 @@ class VideoPlayer;
 } // namespace pf
 
 class ContactHandler;
+class MaskedImage;
+class Particles;
 class GameAppBase;
 struct PhysicsObject;
 
@@ -125,6 +127,30 @@ public:
     /// Refuses a value that is not finite and above 0.
     void setMaxTranslation(float value);
     void captureScreen(std::string path);
+    void clearParticles();
+
+    // Natives of the object drawing (GameLuaObjects.cpp).
+    void setSprite(std::string object, std::string sprite);
+    void setTexture(std::string object, std::string sheet);
+    void setRollingSound(std::string object, std::string sound);
+    /// Only the x values count; truncated toward zero.
+    void setLevelLimitsNative(float x1, float y1, float x2, float y2);
+    void drawGameNative();
+    void startNewTrajectory();
+    /// Trails 1 to 3 of the current set; others and points that are not
+    /// finite are ignored.
+    void addToTrajectory(float trail, float x, float y);
+    void addPuffToTrajectory(float trail, float x, float y);
+    void drawLauncherScopeNative(float vx, float vy, float force);
+    void drawRubberband(float x1, float y1, float x2, float y2, float width, std::string sprite);
+    void drawParticlesNative();
+    void drawLevelParticlesNative(float layer);
+    void drawMenuParticlesInAdvance();
+
+    Particles* getParticles() const { return particles.get(); }
+    MaskedImage* getMaskedImage() const { return maskedImage.get(); }
+    const int* getLevelLimits() const { return levelLimits; }
+    int getTrajectorySet() const { return trajectorySet; }
     void getCurrentLocale();
     /// Clips that may play at once on mixer track `track`.
     void setChannelCountLimit(int track, int limit);
@@ -299,7 +325,11 @@ private:
     float worldScale;
     float minWorldScale;
     bool menuParticlesDrawn;
+    std::vector<float2> trajectoryDots[6];
+    std::vector<float2> trajectoryPuffs[6];
+    int trajectorySet;
     std::vector<std::string> trajectorySpriteNames[2];
+    lang::Ptr<MaskedImage> maskedImage;
     int levelLimits[2];
 
     std::vector<uint8_t> saveDataKey;
@@ -329,7 +359,13 @@ private:
     /// An exception of a contact callback, held until the world is unlocked.
     std::exception_ptr contactError;
 
+    /// Deleted after the world.
+    std::unique_ptr<Particles> particles;
+
     void registerNatives();
+    void registerObjectNatives();
+    /// Draws `object`'s sprite with its pivot at (x, y).
+    void drawObjectSprite(const PhysicsObject& object, float x, float y);
     /// Runs one contact callback unless an earlier one of this step failed.
     template <class F> void bridgeContact(F callback);
     void physicsSteps(float dt);

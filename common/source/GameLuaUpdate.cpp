@@ -1,12 +1,14 @@
 #include "GameLua.h"
 
 #include "GameAppBase.h"
+#include "Particles.h"
 #include "PhysicsObject.h"
 
 #include "audio/AudioOutput.h"
 #include "framework/KeyCode.h"
 #include "game/Resources.h"
 #include "gfx/Context.h"
+#include "gfx/RenderState.h"
 #include "pf/Accelerometer.h"
 #include "pf/LocalNotifications.h"
 
@@ -66,6 +68,20 @@ void GameLua::update(float dt)
         call("updateAvailable", updateAvailable);
 
     call("update", dt, dt);
+
+    if (physicsEnabled)
+    {
+        particles->update(dt, false);
+        particles->updateLevel(dt);
+    }
+    particles->update(dt, true);
+    if (!menuParticlesDrawn)
+    {
+        gfx::RenderState& state = context->getRenderState();
+        state.setTranslation(float2(0.0f, 0.0f));
+        state.setScale(float2(1.0f, 1.0f));
+        particles->draw(context, true);
+    }
 }
 
 void GameLua::startAudioWithFocus()
