@@ -144,6 +144,7 @@ GameLua::~GameLua()
 void GameLua::registerNatives()
 {
     setMethod("resetTimer", this, &GameLua::resetTimer);
+    registerInterfaceNatives();
     setRawMethod("getGameTimer", this, &GameLua::getGameTimer);
     setMethod("requestExit", this, &GameLua::requestExit);
     setRawMethod("setRenderState", this, &GameLua::setRenderState);

@@ -281,6 +281,28 @@ public:
     /// Set while a level loads: contacts change nothing.
     void setLevelLoading(bool loading) { levelLoading = loading; }
 
+
+    // Interface drawing (GameLuaInterface.cpp).
+    void drawRect(float r, float g, float b, float a, float x1, float y1, float x2, float y2, bool keepState);
+    /// Draws nothing for an unknown sprite or a sheet without a texture.
+    void drawTexturedRect(std::string sprite, float x1, float y1, float x2, float y2, bool ignored);
+    void drawLine2D(float x1, float y1, float x2, float y2, float width, float r, float g, float b, float a);
+    void drawRectLines(float x1, float y1, float x2, float y2, float width, float r, float g, float b, float a);
+    /// box, x, y, width, height, hAnchor, vAnchor [, colour].
+    int drawBoxNative(lua::LuaState* state);
+    /// element, x, y [, scaleX, scaleY [, rotation [, scale]]].
+    int drawUITextNative(lua::LuaState* state);
+    /// Wraps a text of the current font into clippedText.lines.
+    void clipText(std::string group, std::string textId, float maxWidth);
+    /// Whether any of `text` in the current font lies on the screen.
+    bool isTextOnScreen(const std::string& text, float x, float y, float sx, float sy, int vertical,
+                        int horizontal);
+
+    // Water (GameLuaWater.cpp).
+    /// Buoyancy, drag, splashes and sinking for every object, before each
+    /// physics step; `dt` is the frame time.
+    void waterStep(float dt);
+
 private:
     gfx::Context* context;
     GameAppBase* app;
@@ -363,6 +385,12 @@ private:
     std::unique_ptr<Particles> particles;
 
     void registerNatives();
+    void registerInterfaceNatives();
+    /// Starts a splash and calls playWaterSplash; false when the object is
+    /// gone afterwards.
+    bool waterSplash(const std::string& name, PhysicsObject* object, const char* particleName);
+    /// One warning per level for an unusable waterMaxBuoyancyDepth.
+    bool waterDepthWarned = false;
     void registerObjectNatives();
     /// Draws `object`'s sprite with its pivot at (x, y).
     void drawObjectSprite(const PhysicsObject& object, float x, float y);

@@ -157,6 +157,7 @@ void GameLua::physicsSteps(float dt)
     while (accumulator >= step)
     {
         call("applyForcesAtPhysicsStep");
+        waterStep(dt);
         stepWorld(step);
         accumulator -= step;
         world->ClearForces();
