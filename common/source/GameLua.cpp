@@ -145,6 +145,7 @@ void GameLua::registerNatives()
 {
     setMethod("resetTimer", this, &GameLua::resetTimer);
     registerInterfaceNatives();
+    registerThemeNatives();
     setRawMethod("getGameTimer", this, &GameLua::getGameTimer);
     setMethod("requestExit", this, &GameLua::requestExit);
     setRawMethod("setRenderState", this, &GameLua::setRenderState);

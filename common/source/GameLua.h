@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JointRecord.h"
+#include "ThemeLayer.h"
 
 #include "lang/Object.h"
 #include "lang/Ptr.h"
@@ -303,6 +304,24 @@ public:
     /// physics step; `dt` is the frame time.
     void waterStep(float dt);
 
+    // Theme layers and scene drawing (GameLuaThemes.cpp).
+    void setTheme(std::string theme);
+    void createThemeSprite(std::string name, std::string sprite, float x, float y, float speedX, float scaleX,
+                           float scaleY, float rotation, float layer);
+    void removeThemeSprite(std::string name, float layer);
+    void modifyThemeSprite(std::string name, float x, float y, float scaleX, float scaleY, float rotation,
+                           float layer);
+    void setThemeRectColour(int layer, unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+    void setThemeForegroundOffsetY(int layer, float offset);
+    void drawBackgroundNative();
+    void drawForegroundNative();
+    /// An index that names no layer, or a rectangle layer, draws nothing.
+    void drawLayer(float index);
+    /// Moves the background theme sprites and wraps them to the other side.
+    void themeSpriteDrift(float dt);
+    std::vector<ThemeLayer>& getBackgroundLayers() { return backgroundLayers; }
+    std::vector<ThemeLayer>& getForegroundLayers() { return foregroundLayers; }
+
 private:
     gfx::Context* context;
     GameAppBase* app;
@@ -386,6 +405,23 @@ private:
 
     void registerNatives();
     void registerInterfaceNatives();
+    void registerThemeNatives();
+    std::vector<ThemeLayer> backgroundLayers;
+    std::vector<ThemeLayer> foregroundLayers;
+    /// r, g, b in 0..255.
+    float themeColour[3] = {0.0f, 0.0f, 0.0f};
+    float groundColour[3] = {0.0f, 0.0f, 0.0f};
+    /// The layer a theme-sprite function's index names, or null.
+    ThemeLayer* themeLayerAt(float index);
+    /// One warning per layer and theme.
+    void reportUntileable(ThemeLayer& layer);
+    /// `factor` scales the camera's x for the sprites' translation.
+    void drawThemeSprites(const ThemeLayer& layer, float factor);
+    /// Screen y of the ground's top edge.
+    float groundLine() const;
+    void drawGround(float groundY);
+    /// The foreground tiles from layer x `x`, then the layer's theme sprites.
+    void drawForegroundLayerTiles(ThemeLayer& layer, float x);
     /// Starts a splash and calls playWaterSplash; false when the object is
     /// gone afterwards.
     bool waterSplash(const std::string& name, PhysicsObject* object, const char* particleName);

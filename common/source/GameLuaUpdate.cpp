@@ -71,6 +71,7 @@ void GameLua::update(float dt)
 
     if (physicsEnabled)
     {
+        themeSpriteDrift(dt);
         particles->update(dt, false);
         particles->updateLevel(dt);
     }

@@ -32,6 +32,14 @@ protected:
         Bytes bytes = container({fontChunk("sheet.png", 2, 0, glyphs)});
         writeFile(harness.folder.file("FONT_BASIC.dat"), std::string(bytes.begin(), bytes.end()));
         resources()->createBitmapFont("FONT_BASIC.dat", false);
+        // Theme sprites; sizes are signed 16-bit in the container.
+        writeSheet("theme.dat", {{"WIDE", 0, 0, 100, 20, 0, 0},
+                                 {"GROUND", 0, 0, 64, 40, 0, 30},
+                                 {"ZERO", 0, 0, 0, 10, 0, 0},
+                                 {"NEG", 0, 0, -8, 10, 0, 0},
+                                 {"ONE", 0, 0, 1, 10, 0, 0},
+                                 {"CLOUD", 0, 0, 20, 10, 5, 5}});
+        resources()->createSpriteSheet("theme.dat", false);
     }
 
     ~SceneFixture() override { lang::setExceptionPresenter(previousPresenter); }
