@@ -146,6 +146,7 @@ void GameLua::registerNatives()
     setMethod("resetTimer", this, &GameLua::resetTimer);
     registerInterfaceNatives();
     registerThemeNatives();
+    registerLevelNatives();
     setRawMethod("getGameTimer", this, &GameLua::getGameTimer);
     setMethod("requestExit", this, &GameLua::requestExit);
     setRawMethod("setRenderState", this, &GameLua::setRenderState);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "JointRecord.h"
+#include "LevelCheck.h"
 #include "ThemeLayer.h"
 
+#include "lang/Mutex.h"
 #include "lang/Object.h"
 #include "lang/Ptr.h"
 #include "lang/float2.h"
@@ -322,6 +324,23 @@ public:
     std::vector<ThemeLayer>& getBackgroundLayers() { return backgroundLayers; }
     std::vector<ThemeLayer>& getForegroundLayers() { return foregroundLayers; }
 
+    // Lua files and levels (GameLuaLevels.cpp).
+    /// Into `target`, or into a new object table stored as target[key].
+    void loadLuaFileToObject(std::string path, lua::LuaTable target, std::string key);
+    bool checkForLuaFile(std::string path);
+    void loadParticleFile();
+    /// Clears the world and loads the level into `loadedObjects`; a failure
+    /// is logged. Refused with lua::LuaException while the world is locked.
+    void loadLevel(std::string name, std::string key);
+    /// Plain level text under the application's path.
+    void saveLevel(std::string name);
+    void checkLevelAvailabilityOnline();
+    /// {status, today, timeToNext} of the last check.
+    int getOnlineCheckStatus(lua::LuaState* state);
+    void createDirectory(std::string path);
+    bool checkDirectory(std::string path);
+    bool isLevelLoading() const { return levelLoading; }
+
 private:
     gfx::Context* context;
     GameAppBase* app;
@@ -406,6 +425,10 @@ private:
     void registerNatives();
     void registerInterfaceNatives();
     void registerThemeNatives();
+    void registerLevelNatives();
+    /// Written by the level-check worker under `mutex`.
+    LevelCheck::Result levelAvailability;
+    lang::Mutex mutex;
     std::vector<ThemeLayer> backgroundLayers;
     std::vector<ThemeLayer> foregroundLayers;
     /// r, g, b in 0..255.

@@ -259,6 +259,7 @@ TEST_F(GameLuaWaterTest, SplashScriptsThatRemoveObjectsEndTheStepSafely)
         {"function playWaterSplash() removeObject('a') end"},
         {"function playWaterSplash() removeObject('b') end"},
         {"function playWaterSplash() removeObject('a') removeObject('b') end"},
+        {"function playWaterSplash() blockTable = {} loadLevel('/levels/none', '') end"},
     };
     for (const Case& c : cases)
     {
