@@ -4,6 +4,7 @@
 #include "PhysicsChecks.h"
 #include "PhysicsObject.h"
 
+#include "lang/FloatToInt.h"
 #include "lang/Log.h"
 #include "lua/LuaState.h"
 
@@ -48,8 +49,8 @@ struct Motor
     float upper;
 };
 
-Motor readMotor(const char* function, const std::string& name, const lua::LuaTable& def, bool motor, bool limit,
-                float upper)
+Motor readMotor(const char* function, const std::string& name, const lua::LuaTable& def, bool motor,
+                bool limit, float upper)
 {
     Motor m;
     m.motor = booleanOr(def, "motor", motor);
@@ -148,10 +149,10 @@ int GameLua::createJoint(lua::LuaState* state)
     std::string end2 = def.getString("end2");
     if (!def.isNumber("type"))
         refuse(function, name, "type is missing");
-    float typeValue = def.getNumber("type");
-    if (!(typeValue >= 1.0f && typeValue <= 5.0f) || typeValue != std::floor(typeValue))
+    // Truncated as an int conversion would; NaN gives a value out of range.
+    int type = lang::floatToInt(def.getNumber("type"));
+    if (type < 1 || type > 5)
         refuse(function, name, "type must be 1 to 5");
-    int type = static_cast<int>(typeValue);
     requireUnlocked(function, name, world.get());
     int coordType = 0;
     if (def.isNumber("coordType"))
@@ -403,7 +404,8 @@ void GameLua::checkJointLimits(std::string name)
                 continue;
             float value = joint->GetJointAngle();
             float speed = joint->GetMotorSpeed();
-            if ((speed > 0.0f && joint->GetUpperLimit() <= value) || (speed < 0.0f && value <= joint->GetLowerLimit()))
+            if ((speed > 0.0f && joint->GetUpperLimit() <= value) ||
+                (speed < 0.0f && value <= joint->GetLowerLimit()))
                 joint->SetMotorSpeed(-speed);
         }
         else if (record.joint->GetType() == e_prismaticJoint)
@@ -413,7 +415,8 @@ void GameLua::checkJointLimits(std::string name)
                 continue;
             float value = joint->GetJointTranslation();
             float speed = joint->GetMotorSpeed();
-            if ((speed > 0.0f && joint->GetUpperLimit() <= value) || (speed < 0.0f && value <= joint->GetLowerLimit()))
+            if ((speed > 0.0f && joint->GetUpperLimit() <= value) ||
+                (speed < 0.0f && value <= joint->GetLowerLimit()))
                 joint->SetMotorSpeed(-speed);
         }
     }
@@ -438,6 +441,25 @@ void GameLua::destroyJoint(std::string name)
         objectsTable.getTable("joints").setNil(name);
         destroyLinks.erase(it);
         return;
+    }
+}
+
+void GameLua::exportJoints()
+{
+    if (jointRecords.empty())
+        return;
+    lua::LuaTable joints = objectsTable.getTable("joints");
+    for (const JointRecord& record : jointRecords)
+    {
+        if (record.coordType == 2)
+            continue;
+        b2Vec2 a = record.joint->GetAnchorA();
+        b2Vec2 b = record.joint->GetAnchorB();
+        lua::LuaTable table = joints.getTable(record.name);
+        table.set("x1", a.x);
+        table.set("y1", a.y);
+        table.set("x2", b.x);
+        table.set("y2", b.y);
     }
 }
 

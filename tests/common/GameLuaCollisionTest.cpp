@@ -2,7 +2,9 @@
 #include "PhysicsObject.h"
 #include "PhysicsTestSupport.h"
 
+#include "lang/Log.h"
 #include "lua/LuaException.h"
+#include "support/CapturingLogListener.h"
 #include "support/GameLuaHarness.h"
 
 #include <gtest/gtest.h>
@@ -14,25 +16,7 @@
 namespace
 {
 
-/// A projectile P of mass 2 (radius 0.5) moving at 15 along x, touching a
-/// dynamic 1x1 block K of mass 1 in the next step; no gravity.
-const char* hitScript = "setWorldGravity(0, 0)\n"
-                        "createCircle('P', '', 0, 0, 0.5, 2.5464791, 0, 0, true, 0)\n"
-                        "setColliderType('P', 3)\n"
-                        "objects.world.P.damageFactors = 'std'\n"
-                        "createBox('K', '', 1.1, 0, 1, 1, 1, 0, 0, true, false, 0)\n"
-                        "objects.world.K.strength = 2\n"
-                        "objects.world.K.defence = 0.5\n"
-                        "objects.world.K.materialName = 'wood'\n"
-                        "setVelocity('P', 15, 0)\n"
-                        "dead = {}\n"
-                        "function removeBlocks()\n"
-                        "  for name, t in _G.pairs(deadBlocks) do\n"
-                        "    dead[name] = (t == objects.world[name])\n"
-                        "    removeObject(name)\n"
-                        "    deadBlocks[name] = nil\n"
-                        "  end\n"
-                        "end\n";
+const char* hitScript = test::hitScript();
 
 struct GameLuaCollisionTest : ::testing::Test
 {
@@ -110,8 +94,8 @@ TEST_F(GameLuaCollisionTest, ContactsDealDamageAndReportIt)
              EXPECT_TRUE(game.getTable("dead").getBoolean("K"));
              EXPECT_EQ(game.findBody("K"), nullptr);
              EXPECT_NEAR(game.findBody("P")->GetLinearVelocity().x, 5.0f, 1e-3);
-             EXPECT_NEAR(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"), -0.5f,
-                         1e-5);
+             EXPECT_NEAR(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"),
+                         -0.5f, 1e-5);
          }},
         {"defence holds", "objects.world.K.defence = 4", "projectile P K 3.0000 -1",
          [](GameLua& game)
@@ -121,18 +105,22 @@ TEST_F(GameLuaCollisionTest, ContactsDealDamageAndReportIt)
              EXPECT_EQ(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"), 2.0f);
              EXPECT_LT(game.findBody("P")->GetLinearVelocity().x, 15.0f);
          }},
-        {"damage multiplier", "blockTable.damageFactors.std.damageMultiplier.wood = 2", "projectile P K 6.0000 2",
+        {"damage multiplier", "blockTable.damageFactors.std.damageMultiplier.wood = 2",
+         "projectile P K 6.0000 2",
          [](GameLua& game) { EXPECT_TRUE(game.getTable("dead").getBoolean("K")); }},
         // The names come in the contact's fixture order.
         {"two projectiles", "setColliderType('K', 1)", "projectile K P 3.0000 0",
-         [](GameLua& game)
-         { EXPECT_EQ(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"), 2.0f); }},
+         [](GameLua& game) {
+             EXPECT_EQ(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"), 2.0f);
+         }},
         {"loading", "", "none",
-         [](GameLua& game)
-         { EXPECT_EQ(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"), 2.0f); }},
+         [](GameLua& game) {
+             EXPECT_EQ(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"), 2.0f);
+         }},
         {"editing", "setEditing(true)", "none",
-         [](GameLua& game)
-         { EXPECT_EQ(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"), 2.0f); }},
+         [](GameLua& game) {
+             EXPECT_EQ(game.getTable("objects").getTable("world").getTable("K").getNumber("strength"), 2.0f);
+         }},
     };
     for (const Case& c : cases)
     {
@@ -190,7 +178,8 @@ TEST_F(GameLuaCollisionTest, LegacyPathSetsTheVelocityDuringTheStep)
         test::GameLuaHarness h;
         GameLua& game = h.start(test::physicsScript());
         h.run(hitScript);
-        h.run(std::string("objects.world.K.strength = 2.4; objects.world.P.useLegacyCollisionPath = ") + c.legacy);
+        h.run(std::string("objects.world.K.strength = 2.4; objects.world.P.useLegacyCollisionPath = ") +
+              c.legacy);
         game.takeLevelTables();
         game.setPhysicsEnabled(true);
         game.update(GameLua::PHYSICS_STEP);
@@ -272,7 +261,8 @@ TEST_F(GameLuaCollisionTest, ScriptErrorsInContactsArriveAfterTheStep)
     const Case cases[] = {
         {"error", "function projectileCollision() seq[#seq + 1] = 'p'; _G.error('boom', 0) end", "boom"},
         {"create while locked",
-         "function projectileCollision() seq[#seq + 1] = 'p'; createBox('new', '', 0, 5, 1, 1, 1, 0, 0, true, false, "
+         "function projectileCollision() seq[#seq + 1] = 'p'; createBox('new', '', 0, 5, 1, 1, 1, 0, 0, "
+         "true, false, "
          "0) end",
          "createBox(\"new\"): not allowed during a physics step (from a contact callback)"},
         {"missing factors", "objects.world.P.damageFactors = 'nothing'",
@@ -327,6 +317,86 @@ TEST_F(GameLuaCollisionTest, ScriptErrorsInContactsArriveAfterTheStep)
         EXPECT_NE(game.findBody("later"), nullptr);
         EXPECT_EQ(game.findBody("K"), nullptr);
         EXPECT_EQ(game.getWorld()->GetJointCount(), 1);
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(CollisionMatrixStepTest, FallingObjectsMeetTheGroundByType)
+{
+    struct Case
+    {
+        int fallingType;
+        int groundType;
+        bool groundCollides;
+        bool rests;
+    };
+    const Case cases[] = {
+        {0, 0, true, true},  {1, 2, true, false}, {2, 1, true, false}, {5, 3, true, false},
+        {4, 5, true, false}, {5, 0, true, true},  {5, 5, true, true},  {0, 0, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.fallingType) + " on " + std::to_string(c.groundType) +
+                     (c.groundCollides ? "" : ", ground collides false"));
+        test::GameLuaHarness h;
+        GameLua& game = h.start(test::physicsScript());
+        h.run(std::string("createBox('ground', '', 0, 3, 10, 1, 0, 0.5, 0, ") +
+              (c.groundCollides ? "true" : "false") +
+              ", false, 0)\n"
+              "createCircle('ball', '', 0, 0, 0.5, 1, 0.5, 0, false, 0)\n"
+              "setColliderType('ground', " +
+              std::to_string(c.groundType) + ")\nsetColliderType('ball', " + std::to_string(c.fallingType) +
+              ")\n");
+        game.takeLevelTables();
+        game.setPhysicsEnabled(true);
+        for (int i = 0; i < 45; ++i)
+            game.update(GameLua::PHYSICS_STEP);
+        float y = game.findBody("ball")->GetPosition().y;
+        if (c.rests)
+            EXPECT_NEAR(y, 3.0f - 0.5f - 0.1f - 0.5f, 0.05f);
+        else
+            EXPECT_GT(y, 4.0f);
+    }
+}
+
+TEST(CollisionMatrixStepTest, PoseChangesFromContactsAreSkippedWithAWarning)
+{
+    struct Case
+    {
+        const char* script;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"setPosition('A', 5, 5)", "setPosition(\"A\"): skipped during a physics step\n"},
+        {"setRotation('A', 1)", "setRotation(\"A\"): skipped during a physics step\n"},
+        {"setObjectParameter('A', 2, 0)", "setObjectParameter(\"A\"): skipped during a physics step\n"},
+        {"resizeCircle('P', 2)", "resizeCircle(\"P\"): skipped during a physics step\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        test::GameLuaHarness h;
+        GameLua& game = h.start(test::physicsScript());
+        h.run(test::hitScript());
+        h.run("createBox('A', '', 0, 20, 1, 1, 1, 0, 0, true, false, 0)\n"
+              "function projectileCollision() " +
+              std::string(c.script) + " end\n");
+        game.takeLevelTables();
+        game.setPhysicsEnabled(true);
+        test::CapturingLogListener log;
+        game.update(GameLua::PHYSICS_STEP);
+        std::vector<test::CapturedRecord> warnings = log.on("", lang::log::WARNING);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].message, c.warning);
+        b2Body* a = game.findBody("A");
+        EXPECT_EQ(a->GetType(), b2_dynamicBody);
+        EXPECT_EQ(a->GetAngle(), 0.0f);
+        EXPECT_EQ(a->GetPosition().x, 0.0f);
+        EXPECT_EQ(game.findBody("P")->GetFixtureList()->GetShape()->m_radius, 0.5f);
     }
 }
 

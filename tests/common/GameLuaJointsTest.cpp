@@ -2,7 +2,9 @@
 #include "PhysicsObject.h"
 #include "PhysicsTestSupport.h"
 
+#include "lang/Log.h"
 #include "lua/LuaException.h"
+#include "support/CapturingLogListener.h"
 #include "support/GameLuaHarness.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +52,8 @@ TEST_F(GameLuaJointsTest, FiveTypesWithTheirDefaults)
          "motor=false motorSpeed=0 maxTorque=10000 limit=false lowerLimit=0 upperLimit=3.14159274 "
          "backAndForth=false collideConnected=false"},
         {4, e_prismaticJoint,
-         "limit=true lowerLimit=0 upperLimit=5 motor=true motorSpeed=0 maxTorque=10000 worldAxisX=1 worldAxisY=0 "
+         "limit=true lowerLimit=0 upperLimit=5 motor=true motorSpeed=0 maxTorque=10000 worldAxisX=1 "
+         "worldAxisY=0 "
          "collideConnected=false backAndForth=true"},
         {5, e_unknownJoint, "destroyTimer=1"},
     };
@@ -61,8 +64,8 @@ TEST_F(GameLuaJointsTest, FiveTypesWithTheirDefaults)
         GameLua& game = h.start(test::physicsScript());
         h.run(twoBoxes);
         std::string extra = c.type == 4 ? ", worldAxisX = 1" : "";
-        h.run("createJoint({ type = " + std::to_string(c.type) + ", name = 'j', end1 = 'a', end2 = 'b'" + extra +
-              " })");
+        h.run("createJoint({ type = " + std::to_string(c.type) + ", name = 'j', end1 = 'a', end2 = 'b'" +
+              extra + " })");
         lua::LuaTable t = game.getTable("objects").getTable("joints").getTable("j");
         EXPECT_EQ(t.getString("name"), "j");
         EXPECT_EQ(t.getString("end1"), "a");
@@ -101,10 +104,12 @@ TEST_F(GameLuaJointsTest, DistanceAnchorsFollowTheCoordinateType)
     };
     const Case cases[] = {
         {"createJoint({ type = 1, name = 'j', end1 = 'a', end2 = 'b', frequency = 0 })", 0, 0, 3, 0, 3},
-        {"createJoint(0, 0, 0, 0, 0, 0.5, 0, 2.5, 0, { type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 1, "
+        {"createJoint(0, 0, 0, 0, 0, 0.5, 0, 2.5, 0, { type = 1, name = 'j', end1 = 'a', end2 = 'b', "
+         "coordType = 1, "
          "frequency = 0 })",
          0.5f, 0, 2.5f, 0, 2},
-        {"createJoint({ type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 2, x1 = 0.5, y1 = 0, x2 = -0.5, "
+        {"createJoint({ type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 2, x1 = 0.5, y1 = 0, x2 = "
+         "-0.5, "
          "y2 = 0, frequency = 0 })",
          0.5f, 0, -0.5f, 0, 2},
     };
@@ -127,17 +132,76 @@ TEST_F(GameLuaJointsTest, DistanceAnchorsFollowTheCoordinateType)
     }
 }
 
+TEST_F(GameLuaJointsTest, PrismaticAxisWithoutUnitLengthIsReported)
+{
+    struct Case
+    {
+        const char* axis;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"worldAxisX = 0.6, worldAxisY = 0.8", nullptr},
+        {"", "createJoint: the prismatic joint j has no axis\n"},
+        {"worldAxisX = 2", "createJoint: the axis of the prismatic joint j is made unit length\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.axis);
+        test::GameLuaHarness h;
+        GameLua& game = h.start(test::physicsScript());
+        h.run(twoBoxes);
+        test::CapturingLogListener log;
+        h.run(std::string("createJoint({ type = 4, name = 'j', end1 = 'a', end2 = 'b', ") + c.axis + " })");
+        std::vector<test::CapturedRecord> warnings = log.on("", lang::log::WARNING);
+        if (c.warning == nullptr)
+        {
+            EXPECT_TRUE(warnings.empty());
+        }
+        else
+        {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].message, c.warning);
+        }
+        EXPECT_EQ(game.getWorld()->GetJointCount(), 1);
+    }
+}
+
+TEST_F(GameLuaJointsTest, FrameUpdateExportsWorldAnchorsButLocalOnes)
+{
+    GameLua& game =
+        start(std::string(twoBoxes) +
+              "createJoint({ type = 3, name = 'rev', end1 = 'a', end2 = 'b', x1 = 1.5 })\n"
+              "createJoint({ type = 1, name = 'local', end1 = 'a', end2 = 'b', coordType = 2, x1 = 0.5, "
+              "x2 = -0.5 })\n");
+    game.setPhysicsEnabled(true);
+    for (int i = 0; i < 10; ++i)
+        game.update(GameLua::PHYSICS_STEP);
+    b2Joint* rev = game.getJointRecords()[0].joint;
+    lua::LuaTable t = joint("rev");
+    EXPECT_EQ(t.getNumber("x1"), rev->GetAnchorA().x);
+    EXPECT_EQ(t.getNumber("y1"), rev->GetAnchorA().y);
+    EXPECT_EQ(t.getNumber("x2"), rev->GetAnchorB().x);
+    EXPECT_EQ(t.getNumber("y2"), rev->GetAnchorB().y);
+    EXPECT_GT(t.getNumber("y1"), 1.0f);
+    lua::LuaTable l = joint("local");
+    EXPECT_EQ(l.getNumber("x1"), 0.5f);
+    EXPECT_EQ(l.getNumber("y1"), 0.0f);
+    EXPECT_EQ(l.getNumber("x2"), -0.5f);
+}
+
 TEST_F(GameLuaJointsTest, CoordinateTypeOneNeedsNineArguments)
 {
     GameLua& game = start(twoBoxes);
     try
     {
-        harness.run("createJoint(0, 0, 0, 0, 0, 1, 2, { type = 1, name = 'j', end1 = 'a', end2 = 'b', coordType = 1 })");
+        harness.run("createJoint(0, 0, 0, 0, 0, 1, 2, { type = 1, name = 'j', end1 = 'a', end2 = 'b', "
+                    "coordType = 1 })");
         ADD_FAILURE() << "no error";
     }
     catch (const lua::LuaException& e)
     {
-        EXPECT_EQ(std::string(e.what()).rfind("Excepted type NUMBER at stack position 8 but found TABLE", 0), 0u)
+        EXPECT_EQ(std::string(e.what()).rfind("Excepted type NUMBER at stack position 8 but found TABLE", 0),
+                  0u)
             << e.what();
     }
     EXPECT_TRUE(game.getJointRecords().empty());
@@ -146,17 +210,18 @@ TEST_F(GameLuaJointsTest, CoordinateTypeOneNeedsNineArguments)
 
 TEST_F(GameLuaJointsTest, SetJointParametersAppliesAndWritesBack)
 {
-    GameLua& game = start(std::string(twoBoxes) +
-                          "createBox('c', '', 6, 0, 1, 1, 1, 0, 0, true, false, 0)\n"
-                          "createJoint({ type = 3, name = 'rev', end1 = 'a', end2 = 'b' })\n"
-                          "createJoint({ type = 4, name = 'pri', end1 = 'b', end2 = 'c', worldAxisX = 1 })\n"
-                          "createJoint({ type = 1, name = 'dis', end1 = 'a', end2 = 'c', frequency = 0 })\n"
-                          "for _, name in _G.ipairs({ 'rev', 'pri' }) do\n"
-                          "  setJointParameters({ name = name, motor = true, motorSpeed = 2, maxTorque = 50, limit = true,"
-                          "    lowerLimit = -1, upperLimit = 1 })\n"
-                          "end\n"
-                          "setJointParameters({ name = 'dis', frequency = 2, dampingRatio = 0.25 })\n"
-                          "setJointParameters({ name = 'nobody', frequency = 2 })\n");
+    GameLua& game = start(
+        std::string(twoBoxes) +
+        "createBox('c', '', 6, 0, 1, 1, 1, 0, 0, true, false, 0)\n"
+        "createJoint({ type = 3, name = 'rev', end1 = 'a', end2 = 'b' })\n"
+        "createJoint({ type = 4, name = 'pri', end1 = 'b', end2 = 'c', worldAxisX = 1 })\n"
+        "createJoint({ type = 1, name = 'dis', end1 = 'a', end2 = 'c', frequency = 0 })\n"
+        "for _, name in _G.ipairs({ 'rev', 'pri' }) do\n"
+        "  setJointParameters({ name = name, motor = true, motorSpeed = 2, maxTorque = 50, limit = true,"
+        "    lowerLimit = -1, upperLimit = 1 })\n"
+        "end\n"
+        "setJointParameters({ name = 'dis', frequency = 2, dampingRatio = 0.25 })\n"
+        "setJointParameters({ name = 'nobody', frequency = 2 })\n");
     auto* rev = static_cast<b2RevoluteJoint*>(game.getJointRecords()[0].joint);
     auto* pri = static_cast<b2PrismaticJoint*>(game.getJointRecords()[1].joint);
     auto* dis = static_cast<b2DistanceJoint*>(game.getJointRecords()[2].joint);
@@ -192,12 +257,13 @@ TEST_F(GameLuaJointsTest, SetJointParametersAppliesAndWritesBack)
 
 TEST_F(GameLuaJointsTest, RemovingAnEndRemovesItsJointsAndArmsDestroyLinks)
 {
-    GameLua& game = start(std::string(twoBoxes) +
-                          "createBox('c', '', 6, 0, 1, 1, 1, 0, 0, true, false, 0)\n"
-                          "createJoint({ type = 2, name = 'weld', end1 = 'a', end2 = 'b' })\n"
-                          "createJoint({ type = 5, name = 'link1', end1 = 'a', end2 = 'c', destroyTimer = 2.5 })\n"
-                          "createJoint({ type = 5, name = 'link2', end1 = 'b', end2 = 'c', destroyTimer = 4 })\n"
-                          "createJoint({ type = 5, name = 'link3', end1 = 'a', end2 = 'nobody' })\n");
+    GameLua& game =
+        start(std::string(twoBoxes) +
+              "createBox('c', '', 6, 0, 1, 1, 1, 0, 0, true, false, 0)\n"
+              "createJoint({ type = 2, name = 'weld', end1 = 'a', end2 = 'b' })\n"
+              "createJoint({ type = 5, name = 'link1', end1 = 'a', end2 = 'c', destroyTimer = 2.5 })\n"
+              "createJoint({ type = 5, name = 'link2', end1 = 'b', end2 = 'c', destroyTimer = 4 })\n"
+              "createJoint({ type = 5, name = 'link3', end1 = 'a', end2 = 'nobody' })\n");
     harness.run("removeObject('a')");
     EXPECT_TRUE(game.getJointRecords().empty());
     EXPECT_EQ(game.getWorld()->GetJointCount(), 0);
@@ -219,13 +285,13 @@ TEST_F(GameLuaJointsTest, RemovingAnEndRemovesItsJointsAndArmsDestroyLinks)
 
 TEST_F(GameLuaJointsTest, DestroyJointTakesTheFirstOfAName)
 {
-    GameLua& game = start(std::string(twoBoxes) +
-                          "createJoint({ type = 2, name = 'j', end1 = 'a', end2 = 'b' })\n"
-                          "createJoint({ type = 3, name = 'j', end1 = 'a', end2 = 'b' })\n"
-                          "createJoint({ type = 5, name = 'link', end1 = 'a', end2 = 'b' })\n"
-                          "destroyJoint('j')\n"
-                          "destroyJoint('link')\n"
-                          "destroyJoint('nobody')\n");
+    GameLua& game =
+        start(std::string(twoBoxes) + "createJoint({ type = 2, name = 'j', end1 = 'a', end2 = 'b' })\n"
+                                      "createJoint({ type = 3, name = 'j', end1 = 'a', end2 = 'b' })\n"
+                                      "createJoint({ type = 5, name = 'link', end1 = 'a', end2 = 'b' })\n"
+                                      "destroyJoint('j')\n"
+                                      "destroyJoint('link')\n"
+                                      "destroyJoint('nobody')\n");
     ASSERT_EQ(game.getJointRecords().size(), 1u);
     EXPECT_EQ(game.getJointRecords()[0].joint->GetType(), e_revoluteJoint);
     EXPECT_EQ(game.getWorld()->GetJointCount(), 1);
@@ -258,9 +324,10 @@ TEST_F(GameLuaJointsTest, CheckJointLimitsReversesAMotorPastItsLimit)
 
 TEST_F(GameLuaJointsTest, RigidDistanceJointKeepsItsLength)
 {
-    GameLua& game = start("createBox('top', '', 0, 0, 1, 1, 0, 0, 0, true, false, 0)\n"
-                          "createCircle('bob', '', 3, 1, 0.5, 1, 0, 0, false, 0)\n"
-                          "createJoint({ type = 1, name = 'rod', end1 = 'top', end2 = 'bob', frequency = 0 })\n");
+    GameLua& game =
+        start("createBox('top', '', 0, 0, 1, 1, 0, 0, 0, true, false, 0)\n"
+              "createCircle('bob', '', 3, 1, 0.5, 1, 0, 0, false, 0)\n"
+              "createJoint({ type = 1, name = 'rod', end1 = 'top', end2 = 'bob', frequency = 0 })\n");
     game.setPhysicsEnabled(true);
     float length = std::sqrt(10.0f);
     b2Body* top = game.findBody("top");
