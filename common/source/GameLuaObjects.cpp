@@ -99,7 +99,8 @@ void GameLua::setLevelLimitsNative(float x1, float, float x2, float)
 void GameLua::drawObjectSprite(const PhysicsObject& object, float x, float y)
 {
     // Script numbers may overflow on the way; such a sprite is not drawn.
-    if (!finite(x, y) || !std::isfinite(object.angle))
+    const gfx::RenderState& state = context->getRenderState();
+    if (!finite(x, y) || !std::isfinite(object.angle) || !finite(state.translation) || !finite(state.scale))
         return;
     object.sprite->draw(context, x, y, PIVOT_ANCHORS);
 }
