@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::vector<uint8_t> rest(data + offset, data + size);
 
-    lua::LuaState state;
-    fuzz::BoundedLua bounded(state);
+    fuzz::BoundedLua bounded;
+    bounded.limitInstructions();
+    lua::LuaState& state = *bounded.get();
     try
     {
         const std::vector<uint8_t> key = LuaFileReader::levelKey(scriptKey, keyArgument);

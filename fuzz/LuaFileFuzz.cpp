@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
         util::AES(key, util::KEYLENGTH_FROM_KEY).encrypt(rest, cipher);
 
-    lua::LuaState state;
-    fuzz::BoundedLua bounded(state);
+    fuzz::BoundedLua bounded;
+    bounded.limitInstructions();
+    lua::LuaState& state = *bounded.get();
     try
     {
         lua::LuaTable table(&state);

@@ -52,7 +52,7 @@ public:
 /// kept for the whole run.
 struct Scene
 {
-    Scene() : folder({"sheet.png"}), context(new test::FakeContext(800, 600)), state(new lua::LuaState)
+    Scene() : folder({"sheet.png"}), context(new test::FakeContext(800, 600)), state(lua.get())
     {
         lang::setExceptionPresenter(&ignore);
         setDataKeys(SCRIPT_KEY, SAVE_KEY);
@@ -65,9 +65,9 @@ struct Scene
                                                                            {"ONE", 0, 0, 1, 10, 0, 5},
                                                                            {"WIDE", 0, 0, 64, 32, 10, 30}})});
         folder.write("sheet.dat", sheet.data(), sheet.size());
-        resources = new game::LuaResources(state.get(), context.get());
+        resources = new game::LuaResources(state, context.get());
         resources->getResources()->createSpriteSheet("sheet.dat", false);
-        game.reset(new GameLua(&app, resources, state.get(), context.get()));
+        game.reset(new GameLua(&app, resources, state, context.get()));
         const std::string setup = "function update() end function calculatePlaytime() end "
                                   "scriptPath = 'scripts' objects.world = {}";
         state->run(setup.data(), static_cast<int>(setup.size()), "setup", game.get());
@@ -81,9 +81,11 @@ struct Scene
         folder.write("scripts/blocks.lua", cipher.data(), cipher.size());
     }
 
+    /// First in, last out: everything below holds references into it.
+    fuzz::BoundedLua lua;
     fuzz::DataFolder folder;
     lang::Ptr<test::FakeContext> context;
-    lang::Ptr<lua::LuaState> state;
+    lua::LuaState* state;
     StandInApp app;
     lang::Ptr<game::LuaResources> resources;
     std::unique_ptr<GameLua> game;
@@ -112,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
         objects.setNil("waterLevel");
 
-    fuzz::BoundedLua bounded(*scene.state);
+    scene.lua.limitInstructions();
     try
     {
         game.setTheme("t");

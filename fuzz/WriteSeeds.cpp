@@ -495,6 +495,40 @@ void writeEffect()
     write("effect", "compile-error", textBytes(std::string(pass) + "\n@@@ a.fs\nFAIL_COMPILE"));
 }
 
+void writeParticles()
+{
+    const char* const seeds[][2] = {
+        {"all-emitters.lua",
+         "particles = {\n"
+         "  dust = { sprites = {\"P1\", \"P2\"}, lifeTime = 1.5, gravityY = 40, minAngleVel = -2, maxAngleVel = 2,\n"
+         "           minScaleBegin = 0.5, maxScaleBegin = 1, minScaleEnd = 0, maxScaleEnd = 0.2,\n"
+         "           emitter_box = { minVelX = -20, maxVelX = 20, minVelY = -60, maxVelY = -10 } },\n"
+         "  ring = { sprites = {\"P3\"}, lifeTime = 2, randomizeBirthPosition = false, minScaleBegin = 1,\n"
+         "           maxScaleBegin = 1, minScaleEnd = 2, maxScaleEnd = 3,\n"
+         "           emitter_circle = { minVel = 10, maxVel = 40, minAngleEmitter = 0, maxAngleEmitter = 180 } },\n"
+         "  bats = { sprites = {\"P1\", \"P2\", \"P3\", \"P4\"}, animation = \"lifeTime\", animationLoop = 3,\n"
+         "           lifeTime = 2, minScaleBegin = 1, maxScaleBegin = 1, minScaleEnd = 1, maxScaleEnd = 1,\n"
+         "           emitter_bat = { targetX = 0.5, targetY = 0.25 } },\n"
+         "}\n"},
+        {"missing-tables.lua",
+         "particles = { nosprites = { lifeTime = 1, emitter_box = {} }, nobat = { sprites = {\"P1\"} },\n"
+         "  ok = { sprites = {\"P1\"}, lifeTime = 1, minScaleBegin = 1, maxScaleBegin = 1, emitter_box = {} } }\n"},
+        {"odd-numbers.lua",
+         "particles = { odd = { sprites = {\"P2\", \"NOPE\"}, animation = \"lifeTime\", animationLoop = 1e30,\n"
+         "  lifeTime = 0, minScaleBegin = 0, maxScaleBegin = 1e-30, minScaleEnd = 1/0, maxScaleEnd = -1/0,\n"
+         "  gravityX = 0/0, emitter_circle = { minVel = 1e30, maxVel = -1e30, minAngleEmitter = 0/0 } },\n"
+         "  empty = { sprites = {}, emitter_box = {} } }\n"},
+        {"empty.lua", ""},
+        {"not-a-table.lua", "particles = 5\n"},
+        {"endless-loop.lua", "while true do end\n"},
+    };
+    for (const auto& seed : seeds)
+    {
+        const std::string text = seed[1];
+        write("particles", seed[0], Bytes(text.begin(), text.end()));
+    }
+}
+
 // Saved tables: plain texts that the target encrypts, and raw files ('R').
 void writeSavedTable()
 {
@@ -668,6 +702,7 @@ int main(int argc, char** argv)
     writeLuaFiles();
     writeClipText();
     writeThemes();
+    writeParticles();
     writeSavedTable();
     return 0;
 }

@@ -422,6 +422,9 @@ private:
 
     /// Deleted after the world.
     std::unique_ptr<Particles> particles;
+    /// The members of object passes 2 to 4 during drawGameNative; kept for
+    /// their storage.
+    std::vector<const PhysicsObject*> passLists[3];
 
     void registerNatives();
     void registerInterfaceNatives();

@@ -99,7 +99,8 @@ void GameLua::setLevelLimitsNative(float x1, float, float x2, float)
 void GameLua::drawObjectSprite(const PhysicsObject& object, float x, float y)
 {
     // Script numbers may overflow on the way; such a sprite is not drawn.
-    if (!finite(x, y) || !std::isfinite(object.angle))
+    const gfx::RenderState& state = context->getRenderState();
+    if (!finite(x, y) || !std::isfinite(object.angle) || !finite(state.translation) || !finite(state.scale))
         return;
     object.sprite->draw(context, x, y, PIVOT_ANCHORS);
 }
@@ -113,13 +114,29 @@ void GameLua::drawGameNative()
     state.setTranslation(float2(-tx, -ty));
     state.setScale(float2(ws, ws));
 
-    // Pass 1: static objects, textured ones through the masked batch.
+    // One walk over the objects: pass 1 draws at once, the later passes
+    // keep their members in name order.
+    for (std::vector<const PhysicsObject*>& list : passLists)
+        list.clear();
     for (const auto& entry : physicsObjects)
     {
         const PhysicsObject& o = *entry.second;
-        if (o.sprite == nullptr || o.body == nullptr || o.body->GetMass() != 0.0f ||
-            lang::floatToInt(o.zOrder) >= FRONT_Z)
+        if (o.sprite == nullptr || o.body == nullptr)
             continue;
+        if (lang::floatToInt(o.zOrder) >= FRONT_Z)
+        {
+            passLists[2].push_back(&o);
+            continue;
+        }
+        const bool moving = o.body->GetMass() != 0.0f;
+        const bool pass3 = o.colliderType == 3 || o.colliderType == 4;
+        if (moving && !pass3)
+            passLists[0].push_back(&o);
+        if (pass3)
+            passLists[1].push_back(&o);
+        if (moving)
+            continue;
+        // Pass 1: static objects, textured ones through the masked batch.
         prepare(state, o);
         if (o.texture)
             maskedImage->draw(o.x * PIXELS_PER_UNIT, o.y * PIXELS_PER_UNIT, o.texture.get(), o.sprite);
@@ -129,14 +146,10 @@ void GameLua::drawGameNative()
     maskedImage->flush();
 
     // Pass 2: moving objects.
-    for (const auto& entry : physicsObjects)
+    for (const PhysicsObject* object : passLists[0])
     {
-        const PhysicsObject& o = *entry.second;
-        if (o.sprite == nullptr || o.body == nullptr || o.colliderType == 3 || o.colliderType == 4 ||
-            o.body->GetMass() == 0.0f || lang::floatToInt(o.zOrder) >= FRONT_Z)
-            continue;
-        prepare(state, o);
-        drawObjectSprite(o, o.x * PIXELS_PER_UNIT, o.y * PIXELS_PER_UNIT);
+        prepare(state, *object);
+        drawObjectSprite(*object, object->x * PIXELS_PER_UNIT, object->y * PIXELS_PER_UNIT);
     }
 
     // Trails, in pixels, with the camera above and the last object's origin.
@@ -154,12 +167,9 @@ void GameLua::drawGameNative()
     }
 
     // Pass 3: types 3 and 4, stretched or scaled.
-    for (const auto& entry : physicsObjects)
+    for (const PhysicsObject* object : passLists[1])
     {
-        const PhysicsObject& o = *entry.second;
-        if (o.sprite == nullptr || o.body == nullptr || (o.colliderType != 3 && o.colliderType != 4) ||
-            lang::floatToInt(o.zOrder) >= FRONT_Z)
-            continue;
+        const PhysicsObject& o = *object;
         prepare(state, o);
         if (o.stretchEnabled)
         {
@@ -193,11 +203,9 @@ void GameLua::drawGameNative()
     }
 
     // Pass 4: front objects.
-    for (const auto& entry : physicsObjects)
+    for (const PhysicsObject* object : passLists[2])
     {
-        const PhysicsObject& o = *entry.second;
-        if (o.sprite == nullptr || o.body == nullptr || lang::floatToInt(o.zOrder) < FRONT_Z)
-            continue;
+        const PhysicsObject& o = *object;
         prepare(state, o);
         if (o.colliderType == 1)
         {

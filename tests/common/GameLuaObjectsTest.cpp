@@ -325,8 +325,7 @@ TEST_F(GameLuaObjectsTest, LevelLimitsAreTruncatedAndFreezeObjectsOutside)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.limits);
-        harness.destroy();
-        start(c.limits);
+        restart(c.limits);
         const float xs[4] = {-6, 99.5f, -4.5f, 98.5f};
         for (int i = 0; i < 4; ++i)
             box("b" + std::to_string(i), xs[i], 5, true, 0, false, 0);

@@ -66,6 +66,13 @@ protected:
         return *harness.game;
     }
 
+    /// A new GameLua on the same resources.
+    GameLua& restart(const std::string& script = std::string())
+    {
+        harness.game.reset();
+        return start(script);
+    }
+
     void run(const std::string& code) { harness.run(code); }
 
     game::Resources* resources() { return harness.resources->getResources(); }
