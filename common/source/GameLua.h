@@ -306,6 +306,20 @@ public:
     /// Buoyancy, drag, splashes and sinking for every object, before each
     /// physics step; `dt` is the frame time.
     void waterStep(float dt);
+    /// Time spent in the water step and in b2World::Step, for measurements.
+    struct StepTimes
+    {
+        double waterSeconds = 0.0;
+        double worldSeconds = 0.0;
+        long steps = 0;
+    };
+    /// Off by default; turning it on starts the sums from zero.
+    void setStepTiming(bool on)
+    {
+        stepTiming = on;
+        stepTimes = StepTimes();
+    }
+    const StepTimes& getStepTimes() const { return stepTimes; }
 
     // Theme layers and scene drawing (GameLuaThemes.cpp).
     void setTheme(std::string theme);
@@ -454,6 +468,8 @@ private:
     bool waterSplash(const std::string& name, PhysicsObject* object, const char* particleName);
     /// One warning per level for an unusable waterMaxBuoyancyDepth.
     bool waterDepthWarned = false;
+    bool stepTiming = false;
+    StepTimes stepTimes;
     void registerObjectNatives();
     /// Draws `object`'s sprite with its pivot at (x, y).
     void drawObjectSprite(const PhysicsObject& object, float x, float y);

@@ -13,6 +13,7 @@
 #include "pf/LocalNotifications.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -159,8 +160,22 @@ void GameLua::physicsSteps(float dt)
     while (accumulator >= step)
     {
         call("applyForcesAtPhysicsStep");
-        waterStep(dt);
-        stepWorld(step);
+        if (stepTiming)
+        {
+            auto start = std::chrono::steady_clock::now();
+            waterStep(dt);
+            auto middle = std::chrono::steady_clock::now();
+            stepWorld(step);
+            auto end = std::chrono::steady_clock::now();
+            stepTimes.waterSeconds += std::chrono::duration<double>(middle - start).count();
+            stepTimes.worldSeconds += std::chrono::duration<double>(end - middle).count();
+            ++stepTimes.steps;
+        }
+        else
+        {
+            waterStep(dt);
+            stepWorld(step);
+        }
         accumulator -= step;
         world->ClearForces();
         call("removeBlocks");
