@@ -8,7 +8,7 @@ namespace io
 
 /// Writes a file at a full path with the commit of io::AppDataOutputStream:
 /// the bytes go to a temporary of its own beside the file, which replaces
-/// the file only in close(), when everything was written, flushed, synced
+/// the file only in an explicit close(), when everything was written, flushed, synced
 /// and closed without error. After any failure the old file stays whole
 /// and the temporary is removed.
 class ReplacingFileOutputStream : public OutputStream
@@ -16,8 +16,7 @@ class ReplacingFileOutputStream : public OutputStream
 public:
     /// Throws io::IOException when the temporary cannot be created.
     explicit ReplacingFileOutputStream(const std::string& path);
-    /// Closes the stream when close() was not called; a failure is then
-    /// only logged.
+    /// Without close() the file stays as it was and the temporary goes.
     ~ReplacingFileOutputStream() override;
 
     /// Throws io::IOException when the write fails; a short write without an

@@ -246,6 +246,16 @@ TEST_F(GameLuaWaterTest, AnUnusableMaximumDepthGivesFullBuoyancyAndOneWarning)
             if (r.level == lang::log::WARNING)
                 ++warnings;
         EXPECT_EQ(1, warnings);
+
+        // A new level warns again.
+        run("loadLevel('/levels/none', '')");
+        log.take();
+        velocityAfterStep(object);
+        warnings = 0;
+        for (const CapturedRecord& r : log.take())
+            if (r.level == lang::log::WARNING)
+                ++warnings;
+        EXPECT_EQ(1, warnings);
     }
 }
 

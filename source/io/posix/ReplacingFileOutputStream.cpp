@@ -10,7 +10,11 @@ ReplacingFileOutputStream::ReplacingFileOutputStream(const std::string& path) : 
 {
 }
 
-ReplacingFileOutputStream::~ReplacingFileOutputStream() {}
+ReplacingFileOutputStream::~ReplacingFileOutputStream()
+{
+    // Only an explicit close replaces the file.
+    impl->abandon();
+}
 
 int ReplacingFileOutputStream::write(const void* data, int length)
 {
