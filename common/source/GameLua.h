@@ -155,7 +155,8 @@ public:
     /// Clips that may play at once on mixer track `track`.
     void setChannelCountLimit(int track, int limit);
 
-    // Contact events, passed to the installed handler through the bridge.
+    // Contact events, passed through the bridge to the installed handler,
+    // or else to the collision matrix.
     void BeginContact(b2Contact* contact) override;
     void EndContact(b2Contact* contact) override;
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
@@ -387,6 +388,9 @@ private:
 
     void registerPhysicsNatives();
     void initCollisionMatrix();
+    /// The world anchors of every joint into its table (but those given in
+    /// body coordinates).
+    void exportJoints();
     /// Removes the joint records and destroy links that have `name` as an end.
     void removeJointsOf(const std::string& name);
     /// The new object's shared part of createBox, createCircle, createPolygon.

@@ -13,6 +13,16 @@
 namespace
 {
 
+/// The record of a fixture when its collider type can index the matrix;
+/// a record made by hand may still hold -1.
+PhysicsObject* objectOf(b2Fixture* fixture)
+{
+    PhysicsObject* object = PhysicsObject::ofFixture(fixture);
+    if (object == nullptr || object->colliderType < 0 || object->colliderType >= GameLua::COLLIDER_TYPES)
+        return nullptr;
+    return object;
+}
+
 bool isProjectile(const PhysicsObject* object)
 {
     return object->colliderType == 3 || object->colliderType == 1;
@@ -36,11 +46,16 @@ double speedOf(const b2Body* body)
 void GameLua::initCollisionMatrix()
 {
     // Types 1 and 2 never meet; type 5 passes through 3 and 4.
+    // clang-format off
     static const bool enabled[COLLIDER_TYPES][COLLIDER_TYPES] = {
-        {true, true, true, true, true, true},   {true, true, false, true, true, true},
-        {true, false, true, true, true, true},  {true, true, true, true, true, false},
-        {true, true, true, true, true, false},  {true, true, true, false, false, true},
+        {true, true,  true,  true,  true,  true},
+        {true, true,  false, true,  true,  true},
+        {true, false, true,  true,  true,  true},
+        {true, true,  true,  true,  true,  false},
+        {true, true,  true,  true,  true,  false},
+        {true, true,  true,  false, false, true},
     };
+    // clang-format on
     for (int a = 0; a < COLLIDER_TYPES; ++a)
     {
         for (int b = 0; b < COLLIDER_TYPES; ++b)
@@ -56,8 +71,8 @@ void GameLua::initCollisionMatrix()
 
 bool GameLua::matrixShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) const
 {
-    const PhysicsObject* a = PhysicsObject::ofFixture(fixtureA);
-    const PhysicsObject* b = PhysicsObject::ofFixture(fixtureB);
+    const PhysicsObject* a = objectOf(fixtureA);
+    const PhysicsObject* b = objectOf(fixtureB);
     if (a == nullptr || b == nullptr)
         return true;
     if (!collisionMatrix[a->colliderType][b->colliderType].enabled)
@@ -69,8 +84,8 @@ void GameLua::matrixBeginContact(b2Contact* contact)
 {
     if (levelLoading || editing)
         return;
-    const PhysicsObject* a = PhysicsObject::ofFixture(contact->GetFixtureA());
-    const PhysicsObject* b = PhysicsObject::ofFixture(contact->GetFixtureB());
+    const PhysicsObject* a = objectOf(contact->GetFixtureA());
+    const PhysicsObject* b = objectOf(contact->GetFixtureB());
     if (a == nullptr || b == nullptr)
         return;
     const CallbackSlot& slot = collisionMatrix[a->colliderType][b->colliderType].onBegin;
@@ -82,8 +97,8 @@ void GameLua::matrixBeginContact(b2Contact* contact)
 
 void GameLua::matrixEndContact(b2Contact* contact)
 {
-    const PhysicsObject* a = PhysicsObject::ofFixture(contact->GetFixtureA());
-    const PhysicsObject* b = PhysicsObject::ofFixture(contact->GetFixtureB());
+    const PhysicsObject* a = objectOf(contact->GetFixtureA());
+    const PhysicsObject* b = objectOf(contact->GetFixtureB());
     if (a == nullptr || b == nullptr)
         return;
     const CallbackSlot& slot = collisionMatrix[a->colliderType][b->colliderType].onEnd;
@@ -93,8 +108,8 @@ void GameLua::matrixEndContact(b2Contact* contact)
 
 void GameLua::matrixPreSolve(b2Contact* contact, const b2Manifold* oldManifold)
 {
-    const PhysicsObject* a = PhysicsObject::ofFixture(contact->GetFixtureA());
-    const PhysicsObject* b = PhysicsObject::ofFixture(contact->GetFixtureB());
+    const PhysicsObject* a = objectOf(contact->GetFixtureA());
+    const PhysicsObject* b = objectOf(contact->GetFixtureB());
     if (a == nullptr || b == nullptr)
         return;
     const CallbackSlot& slot = collisionMatrix[a->colliderType][b->colliderType].onPreSolve;
@@ -113,8 +128,8 @@ void GameLua::collisionDamage(b2Contact* contact)
 {
     if (levelLoading || editing)
         return;
-    PhysicsObject* a = PhysicsObject::ofFixture(contact->GetFixtureA());
-    PhysicsObject* b = PhysicsObject::ofFixture(contact->GetFixtureB());
+    PhysicsObject* a = objectOf(contact->GetFixtureA());
+    PhysicsObject* b = objectOf(contact->GetFixtureB());
     if (a == nullptr || b == nullptr || worldTable.getRef() == -1)
         return;
     if (!worldTable.isTable(a->name) || !worldTable.isTable(b->name))
@@ -127,7 +142,8 @@ void GameLua::collisionDamage(b2Contact* contact)
     if (projectileA && projectileB)
     {
         b2Body* faster =
-            bodyA->GetLinearVelocity().LengthSquared() > bodyB->GetLinearVelocity().LengthSquared() ? bodyA : bodyB;
+            bodyA->GetLinearVelocity().LengthSquared() > bodyB->GetLinearVelocity().LengthSquared() ? bodyA
+                                                                                                    : bodyB;
         float damage = toFloat(static_cast<double>(faster->GetMass()) * speedOf(faster) / 10.0);
         call("projectileCollision", a->name, b->name, damage, 0.0f);
         return;
@@ -141,10 +157,12 @@ void GameLua::collisionDamage(b2Contact* contact)
         std::string material = k->luaTable.getString("materialName");
         double damageMultiplier = 1.0;
         double velocityMultiplier = 1.0;
-        lua::LuaTable factors = blockTable.getTable("damageFactors").getTable(pTable.getString("damageFactors"));
+        lua::LuaTable factors =
+            blockTable.getTable("damageFactors").getTable(pTable.getString("damageFactors"));
         if (factors.isTable("damageMultiplier") && factors.getTable("damageMultiplier").isNumber(material))
             damageMultiplier = factors.getTable("damageMultiplier").getNumber(material);
-        if (factors.isTable("velocityMultiplier") && factors.getTable("velocityMultiplier").isNumber(material))
+        if (factors.isTable("velocityMultiplier") &&
+            factors.getTable("velocityMultiplier").isNumber(material))
             velocityMultiplier = factors.getTable("velocityMultiplier").getNumber(material);
         // A stored false selects the legacy path too. Deliberate: the levels
         // are tuned on it.
@@ -173,7 +191,8 @@ void GameLua::collisionDamage(b2Contact* contact)
                         b2Vec2 v = p->body->GetLinearVelocity();
                         if (legacy)
                         {
-                            float f = toFloat(-static_cast<double>(newStrength) / mass / damage * 10.0 * 1.75);
+                            float f =
+                                toFloat(-static_cast<double>(newStrength) / mass / damage * 10.0 * 1.75);
                             // 0/0 with a massless projectile or no damage; a NaN
                             // velocity would poison the world.
                             if (!std::isfinite(f))
@@ -184,7 +203,8 @@ void GameLua::collisionDamage(b2Contact* contact)
                         }
                         else
                         {
-                            float f = toFloat((static_cast<double>(damage) - strength) / damage * velocityMultiplier);
+                            float f = toFloat((static_cast<double>(damage) - strength) / damage *
+                                              velocityMultiplier);
                             if (!std::isfinite(f))
                                 f = 1.0f;
                             f = std::fmin(f, 1.0f);

@@ -4,6 +4,7 @@
 #include "PhysicsChecks.h"
 #include "PhysicsObject.h"
 
+#include "lang/FloatToInt.h"
 #include "lang/Log.h"
 #include "lua/LuaState.h"
 
@@ -48,8 +49,8 @@ struct Motor
     float upper;
 };
 
-Motor readMotor(const char* function, const std::string& name, const lua::LuaTable& def, bool motor, bool limit,
-                float upper)
+Motor readMotor(const char* function, const std::string& name, const lua::LuaTable& def, bool motor,
+                bool limit, float upper)
 {
     Motor m;
     m.motor = booleanOr(def, "motor", motor);
@@ -74,6 +75,69 @@ void writeMotor(lua::LuaTable& table, const Motor& m)
     table.set("upperLimit", m.upper);
 }
 
+void setMaxMotor(b2RevoluteJoint* joint, float value)
+{
+    joint->SetMaxMotorTorque(value);
+}
+
+void setMaxMotor(b2PrismaticJoint* joint, float value)
+{
+    joint->SetMaxMotorForce(value);
+}
+
+/// The motor and limit fields of `def` that are present, checked first and
+/// then applied to the joint and written into its table.
+template <class J>
+void applyMotor(const char* function, const std::string& name, const lua::LuaTable& def, lua::LuaTable& table,
+                J* joint)
+{
+    float lower = joint->GetLowerLimit();
+    float upper = joint->GetUpperLimit();
+    if (def.isNumber("motorSpeed"))
+        requireFinite(function, name, "motorSpeed", def.getNumber("motorSpeed"));
+    if (def.isNumber("maxTorque"))
+        requireNotNegative(function, name, "maxTorque", def.getNumber("maxTorque"));
+    // Each new limit goes with the current other one.
+    if (def.isNumber("lowerLimit"))
+    {
+        lower = def.getNumber("lowerLimit");
+        checkLimits(function, name, lower, upper);
+    }
+    if (def.isNumber("upperLimit"))
+    {
+        upper = def.getNumber("upperLimit");
+        checkLimits(function, name, lower, upper);
+    }
+    if (def.isBoolean("motor"))
+    {
+        joint->EnableMotor(def.getBoolean("motor"));
+        table.set("motor", def.getBoolean("motor"));
+    }
+    if (def.isNumber("motorSpeed"))
+    {
+        joint->SetMotorSpeed(def.getNumber("motorSpeed"));
+        table.set("motorSpeed", def.getNumber("motorSpeed"));
+    }
+    if (def.isNumber("maxTorque"))
+    {
+        setMaxMotor(joint, def.getNumber("maxTorque"));
+        table.set("maxTorque", def.getNumber("maxTorque"));
+    }
+    if (def.isBoolean("limit"))
+    {
+        joint->EnableLimit(def.getBoolean("limit"));
+        table.set("limit", def.getBoolean("limit"));
+    }
+    if (def.isNumber("lowerLimit") || def.isNumber("upperLimit"))
+    {
+        joint->SetLimits(lower, upper);
+        if (def.isNumber("lowerLimit"))
+            table.set("lowerLimit", lower);
+        if (def.isNumber("upperLimit"))
+            table.set("upperLimit", upper);
+    }
+}
+
 } // namespace
 
 int GameLua::createJoint(lua::LuaState* state)
@@ -85,10 +149,10 @@ int GameLua::createJoint(lua::LuaState* state)
     std::string end2 = def.getString("end2");
     if (!def.isNumber("type"))
         refuse(function, name, "type is missing");
-    float typeValue = def.getNumber("type");
-    if (!(typeValue >= 1.0f && typeValue <= 5.0f) || typeValue != std::floor(typeValue))
+    // Truncated as an int conversion would; NaN gives a value out of range.
+    int type = lang::floatToInt(def.getNumber("type"));
+    if (type < 1 || type > 5)
         refuse(function, name, "type must be 1 to 5");
-    int type = static_cast<int>(typeValue);
     requireUnlocked(function, name, world.get());
     int coordType = 0;
     if (def.isNumber("coordType"))
@@ -157,8 +221,12 @@ int GameLua::createJoint(lua::LuaState* state)
         {
             // Kept as designed: the anchors are the call's arguments 6 to 9,
             // whatever comes last.
-            anchorA.Set(state->toNumber(6), state->toNumber(7));
-            anchorB.Set(state->toNumber(8), state->toNumber(9));
+            float ax = state->toNumber(6);
+            float ay = state->toNumber(7);
+            float bx = state->toNumber(8);
+            float by = state->toNumber(9);
+            anchorA.Set(ax, ay);
+            anchorB.Set(bx, by);
             if (!anchorA.IsValid() || !anchorB.IsValid())
                 refuse(function, name, "an anchor is not a finite number");
             jointDef.localAnchorA = anchorA - bodyA->GetPosition();
@@ -291,61 +359,10 @@ int GameLua::setJointParameters(lua::LuaState* state)
     b2Joint* joint = record->joint;
     b2JointType type = joint->GetType();
 
-    if (type == e_revoluteJoint || type == e_prismaticJoint)
-    {
-        bool revolute = type == e_revoluteJoint;
-        auto* r = static_cast<b2RevoluteJoint*>(joint);
-        auto* p = static_cast<b2PrismaticJoint*>(joint);
-        float lower = revolute ? r->GetLowerLimit() : p->GetLowerLimit();
-        float upper = revolute ? r->GetUpperLimit() : p->GetUpperLimit();
-        // Everything is checked before anything is applied.
-        if (def.isNumber("motorSpeed"))
-            requireFinite(function, name, "motorSpeed", def.getNumber("motorSpeed"));
-        if (def.isNumber("maxTorque"))
-            requireNotNegative(function, name, "maxTorque", def.getNumber("maxTorque"));
-        if (def.isNumber("lowerLimit"))
-        {
-            lower = def.getNumber("lowerLimit");
-            checkLimits(function, name, lower, upper);
-        }
-        if (def.isNumber("upperLimit"))
-        {
-            upper = def.getNumber("upperLimit");
-            checkLimits(function, name, lower, upper);
-        }
-        if (def.isBoolean("motor"))
-        {
-            bool on = def.getBoolean("motor");
-            revolute ? r->EnableMotor(on) : p->EnableMotor(on);
-            table.set("motor", on);
-        }
-        if (def.isNumber("motorSpeed"))
-        {
-            float speed = def.getNumber("motorSpeed");
-            revolute ? r->SetMotorSpeed(speed) : p->SetMotorSpeed(speed);
-            table.set("motorSpeed", speed);
-        }
-        if (def.isNumber("maxTorque"))
-        {
-            float torque = def.getNumber("maxTorque");
-            revolute ? r->SetMaxMotorTorque(torque) : p->SetMaxMotorForce(torque);
-            table.set("maxTorque", torque);
-        }
-        if (def.isBoolean("limit"))
-        {
-            bool on = def.getBoolean("limit");
-            revolute ? r->EnableLimit(on) : p->EnableLimit(on);
-            table.set("limit", on);
-        }
-        if (def.isNumber("lowerLimit") || def.isNumber("upperLimit"))
-        {
-            revolute ? r->SetLimits(lower, upper) : p->SetLimits(lower, upper);
-            if (def.isNumber("lowerLimit"))
-                table.set("lowerLimit", lower);
-            if (def.isNumber("upperLimit"))
-                table.set("upperLimit", upper);
-        }
-    }
+    if (type == e_revoluteJoint)
+        applyMotor(function, name, def, table, static_cast<b2RevoluteJoint*>(joint));
+    else if (type == e_prismaticJoint)
+        applyMotor(function, name, def, table, static_cast<b2PrismaticJoint*>(joint));
     else if (type == e_distanceJoint)
     {
         float frequency = record->frequency;
@@ -387,7 +404,8 @@ void GameLua::checkJointLimits(std::string name)
                 continue;
             float value = joint->GetJointAngle();
             float speed = joint->GetMotorSpeed();
-            if ((speed > 0.0f && joint->GetUpperLimit() <= value) || (speed < 0.0f && value <= joint->GetLowerLimit()))
+            if ((speed > 0.0f && joint->GetUpperLimit() <= value) ||
+                (speed < 0.0f && value <= joint->GetLowerLimit()))
                 joint->SetMotorSpeed(-speed);
         }
         else if (record.joint->GetType() == e_prismaticJoint)
@@ -397,7 +415,8 @@ void GameLua::checkJointLimits(std::string name)
                 continue;
             float value = joint->GetJointTranslation();
             float speed = joint->GetMotorSpeed();
-            if ((speed > 0.0f && joint->GetUpperLimit() <= value) || (speed < 0.0f && value <= joint->GetLowerLimit()))
+            if ((speed > 0.0f && joint->GetUpperLimit() <= value) ||
+                (speed < 0.0f && value <= joint->GetLowerLimit()))
                 joint->SetMotorSpeed(-speed);
         }
     }
@@ -422,6 +441,25 @@ void GameLua::destroyJoint(std::string name)
         objectsTable.getTable("joints").setNil(name);
         destroyLinks.erase(it);
         return;
+    }
+}
+
+void GameLua::exportJoints()
+{
+    if (jointRecords.empty())
+        return;
+    lua::LuaTable joints = objectsTable.getTable("joints");
+    for (const JointRecord& record : jointRecords)
+    {
+        if (record.coordType == 2)
+            continue;
+        b2Vec2 a = record.joint->GetAnchorA();
+        b2Vec2 b = record.joint->GetAnchorB();
+        lua::LuaTable table = joints.getTable(record.name);
+        table.set("x1", a.x);
+        table.set("y1", a.y);
+        table.set("x2", b.x);
+        table.set("y2", b.y);
     }
 }
 

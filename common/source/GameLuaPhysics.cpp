@@ -25,7 +25,8 @@ namespace
 
 const float TWO_PI = 6.2831855f;
 
-void checkMaterial(const char* function, const std::string& name, float density, float friction, float restitution)
+void checkMaterial(const char* function, const std::string& name, float density, float friction,
+                   float restitution)
 {
     requireNotNegative(function, name, "density", density);
     // Box2D mixes frictions with a square root: one negative value gives NaN.
@@ -147,8 +148,9 @@ void GameLua::createBox(std::string name, std::string sprite, float x, float y, 
     addCreatedObject(object, worldTable);
 }
 
-void GameLua::createCircle(std::string name, std::string sprite, float x, float y, float radius, float density,
-                           float friction, float restitution, bool overrideVelocity, float zOrder)
+void GameLua::createCircle(std::string name, std::string sprite, float x, float y, float radius,
+                           float density, float friction, float restitution, bool overrideVelocity,
+                           float zOrder)
 {
     const char* function = "createCircle";
     requireUnlocked(function, name, world.get());
@@ -177,7 +179,8 @@ void GameLua::createCircle(std::string name, std::string sprite, float x, float 
 }
 
 void GameLua::createPolygon(std::string name, std::string sprite, float x, float y, lua::LuaTable points,
-                            float density, float friction, float restitution, bool collides, bool, float zOrder)
+                            float density, float friction, float restitution, bool collides, bool,
+                            float zOrder)
 {
     const char* function = "createPolygon";
     requireUnlocked(function, name, world.get());
@@ -195,9 +198,11 @@ void GameLua::createPolygon(std::string name, std::string sprite, float x, float
     checkPolygon(function, name, vertices, dropsPoints, clockwise);
     lua::LuaTable worldTable = objectsTable.getTable("world");
     if (dropsPoints)
-        LANG_LOG_WARNING("createPolygon: the outline of %s is not convex; its convex hull is used\n", name.c_str());
+        LANG_LOG_WARNING("createPolygon: the outline of %s is not convex; its convex hull is used\n",
+                         name.c_str());
     if (clockwise)
-        LANG_LOG_WARNING("createPolygon: the outline of %s runs clockwise; it is turned round\n", name.c_str());
+        LANG_LOG_WARNING("createPolygon: the outline of %s runs clockwise; it is turned round\n",
+                         name.c_str());
 
     PhysicsObject* object = new PhysicsObject;
     object->shape = 2;
@@ -228,9 +233,7 @@ void GameLua::resizeCircle(std::string name, float radius)
     if (object == nullptr || skippedWhileLocked(function, name, world.get()))
         return;
     object->radius = radius;
-    // Only a circle has a radius to change; another shape keeps its fixture.
-    if (object->shape == 0)
-        object->recreateFixture();
+    object->recreateFixture();
 }
 
 void GameLua::setColliderType(std::string name, int type)

@@ -60,6 +60,7 @@ void GameLua::update(float dt)
         physicsSteps(dt);
         interpolate(dt);
         exportObjects(dt);
+        exportJoints();
     }
 
     playRollingSounds();

@@ -67,14 +67,17 @@ TEST_F(GameLuaPhysicsTest, NativesChangeObjectsAsScriptsAsk)
              EXPECT_EQ(t.getNumber("mass"), mass.mass);
              EXPECT_NEAR(t.getNumber("mass"), 2.0f * 3.14159265f * 0.25f, 1e-5);
          }},
-        {"triangle", "createPolygon('o', '', 0, 0, {{x = 0, y = 0}, {x = 1, y = 0}, {x = 0, y = 1}}, 1, 0, 0, true, false, 0)",
+        {"triangle",
+         "createPolygon('o', '', 0, 0, {{x = 0, y = 0}, {x = 1, y = 0}, {x = 0, y = 1}}, 1, 0, 0, true, "
+         "false, 0)",
          [](GameLua&, PhysicsObject* o)
          {
              EXPECT_EQ(o->vertices.size(), 3u);
              EXPECT_EQ(o->body->GetFixtureList()->GetShape()->GetType(), b2Shape::e_polygon);
          }},
         {"outline ends at a gap",
-         "createPolygon('o', '', 0, 0, {{x = 0, y = 0}, {x = 1, y = 0}, {x = 0, y = 1}, nil, {x = 5, y = 5}}, 1, 0, 0, "
+         "createPolygon('o', '', 0, 0, {{x = 0, y = 0}, {x = 1, y = 0}, {x = 0, y = 1}, nil, {x = 5, y = "
+         "5}}, 1, 0, 0, "
          "true, false, 0)",
          [](GameLua&, PhysicsObject* o) { EXPECT_EQ(o->vertices.size(), 3u); }},
         {"setRotation -1", "createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0); setRotation('o', -1)",
@@ -83,12 +86,15 @@ TEST_F(GameLuaPhysicsTest, NativesChangeObjectsAsScriptsAsk)
              EXPECT_EQ(o->angle, 5.2831855f);
              EXPECT_EQ(o->poses[0].angle, 5.2831855f);
              EXPECT_EQ(o->poses[1].angle, 5.2831855f);
-             EXPECT_EQ(game.getTable("objects").getTable("world").getTable("o").getNumber("angle"), 5.2831855f);
+             EXPECT_EQ(game.getTable("objects").getTable("world").getTable("o").getNumber("angle"),
+                       5.2831855f);
              EXPECT_NEAR(o->body->GetAngle(), 5.2831855f, 1e-6);
          }},
         {"setRotation 7", "createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0); setRotation('o', 7)",
          [](GameLua&, PhysicsObject* o) { EXPECT_EQ(o->angle, std::fmod(7.0f, 6.2831855f)); }},
-        {"setPosition", "createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0); setRotation('o', 1); setPosition('o', 3, 4)",
+        {"setPosition",
+         "createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0); setRotation('o', 1); setPosition('o', 3, "
+         "4)",
          [](GameLua& game, PhysicsObject* o)
          {
              EXPECT_EQ(o->body->GetPosition(), b2Vec2(3.0f, 4.0f));
@@ -103,30 +109,38 @@ TEST_F(GameLuaPhysicsTest, NativesChangeObjectsAsScriptsAsk)
              EXPECT_EQ(t.getNumber("x"), 3.0f);
              EXPECT_EQ(t.getNumber("y"), 4.0f);
          }},
-        {"impulse at the body position", "createCircle('o', '', 0, 0, 1, 1, 0, 0, false, 0); applyImpulse('o', 3, 0)",
+        {"impulse at the body position",
+         "createCircle('o', '', 0, 0, 1, 1, 0, 0, false, 0); applyImpulse('o', 3, 0)",
          [](GameLua&, PhysicsObject* o)
          {
              EXPECT_GT(o->body->GetLinearVelocity().x, 0.0f);
              EXPECT_EQ(o->body->GetAngularVelocity(), 0.0f);
          }},
-        {"impulse at a point", "createCircle('o', '', 0, 0, 1, 1, 0, 0, false, 0); applyImpulse('o', 3, 0, 0, 1)",
+        {"impulse at a point",
+         "createCircle('o', '', 0, 0, 1, 1, 0, 0, false, 0); applyImpulse('o', 3, 0, 0, 1)",
          [](GameLua&, PhysicsObject* o)
          {
              EXPECT_GT(o->body->GetLinearVelocity().x, 0.0f);
              EXPECT_NE(o->body->GetAngularVelocity(), 0.0f);
          }},
-        {"force", "createCircle('o', '', 0, 0, 1, 1, 0, 0, false, 0); setSleeping('o', true); applyForceNative('o', 1, 2, 0, 0)",
+        {"force",
+         "createCircle('o', '', 0, 0, 1, 1, 0, 0, false, 0); setSleeping('o', true); applyForceNative('o', "
+         "1, 2, 0, 0)",
          [](GameLua& game, PhysicsObject* o)
          {
              EXPECT_TRUE(o->body->IsAwake());
              game.stepWorld(GameLua::PHYSICS_STEP);
              EXPECT_GT(o->body->GetLinearVelocity().x, 0.0f);
          }},
-        {"stretch 1.9 truncates to 1", "createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0); setObjectParameter('o', 6, 1.9)",
+        {"stretch 1.9 truncates to 1",
+         "createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0); setObjectParameter('o', 6, 1.9)",
          [](GameLua&, PhysicsObject* o) { EXPECT_TRUE(o->stretchEnabled); }},
-        {"stretch 2", "createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0); setObjectParameter('o', 6, 1.9); setObjectParameter('o', 6, 2)",
+        {"stretch 2",
+         "createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0); setObjectParameter('o', 6, 1.9); "
+         "setObjectParameter('o', 6, 2)",
          [](GameLua&, PhysicsObject* o) { EXPECT_FALSE(o->stretchEnabled); }},
-        {"stretch factors", "createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0); setObjectParameter('o', 5.7, 0.25)",
+        {"stretch factors",
+         "createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0); setObjectParameter('o', 5.7, 0.25)",
          [](GameLua&, PhysicsObject* o)
          {
              for (float s : o->stretch)
@@ -139,9 +153,11 @@ TEST_F(GameLuaPhysicsTest, NativesChangeObjectsAsScriptsAsk)
              EXPECT_LE(o->phase, 6.2831855f);
              EXPECT_EQ(o->countdown, 0.0f);
          }},
-        {"body type", "createBox('o', '', 0, 0, 1, 1, 0, 0, 0, true, false, 0); setObjectParameter('o', 2, 1)",
+        {"body type",
+         "createBox('o', '', 0, 0, 1, 1, 0, 0, 0, true, false, 0); setObjectParameter('o', 2, 1)",
          [](GameLua&, PhysicsObject* o) { EXPECT_EQ(o->body->GetType(), b2_dynamicBody); }},
-        {"density keeps the mass", "createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0); setDensity('o', 5)",
+        {"density keeps the mass",
+         "createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0); setDensity('o', 5)",
          [](GameLua& game, PhysicsObject* o)
          {
              EXPECT_EQ(o->density, 5.0f);
@@ -149,7 +165,9 @@ TEST_F(GameLuaPhysicsTest, NativesChangeObjectsAsScriptsAsk)
              EXPECT_EQ(o->body->GetMass(), 1.0f);
              EXPECT_EQ(game.getTable("objects").getTable("world").getTable("o").getNumber("mass"), 1.0f);
          }},
-        {"material", "createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0); setFriction('o', 0.7); setRestitution('o', 0.4)",
+        {"material",
+         "createBox('o', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0); setFriction('o', 0.7); "
+         "setRestitution('o', 0.4)",
          [](GameLua&, PhysicsObject* o)
          {
              EXPECT_EQ(o->body->GetFixtureList()->GetFriction(), 0.7f);
@@ -164,7 +182,8 @@ TEST_F(GameLuaPhysicsTest, NativesChangeObjectsAsScriptsAsk)
              EXPECT_EQ(game.getTable("objects").getTable("world").getTable("o").getNumber("radius"), 1.0f);
          }},
         {"velocities and damping",
-         "createCircle('o', '', 0, 0, 1, 1, 0, 0, false, 0); setVelocity('o', 1, 2); setAngularVelocity('o', 3); "
+         "createCircle('o', '', 0, 0, 1, 1, 0, 0, false, 0); setVelocity('o', 1, 2); setAngularVelocity('o', "
+         "3); "
          "setLinearDamping('o', 0.5); setColliderType('o', 4); setScale('o', 2)",
          [](GameLua&, PhysicsObject* o)
          {
@@ -224,10 +243,11 @@ TEST_F(GameLuaPhysicsTest, MessagesAreLoggedAsWritten)
     start();
     test::CapturingLogListener log;
     harness.run("print('100%s')\n"
-          "setLinearDamping('nobody', 1)\n"
-          "createPolygon('p', 'NO_SUCH_SPRITE', 0, 0, {{x = 0, y = 0}, {x = 1, y = 0}, {x = 0, y = 1}}, 1, 0, 0, true, "
-          "false, 0)\n"
-          "createBox('b', 'NO_SUCH_SPRITE', 0, 3, 1, 1, 1, 0, 0, true, false, 0)\n");
+                "setLinearDamping('nobody', 1)\n"
+                "createPolygon('p', 'NO_SUCH_SPRITE', 0, 0, {{x = 0, y = 0}, {x = 1, y = 0}, {x = 0, y = "
+                "1}}, 1, 0, 0, true, "
+                "false, 0)\n"
+                "createBox('b', 'NO_SUCH_SPRITE', 0, 3, 1, 1, 1, 0, 0, true, false, 0)\n");
     std::vector<test::CapturedRecord> records = log.take();
     ASSERT_EQ(records.size(), 3u);
 
@@ -245,14 +265,15 @@ TEST_F(GameLuaPhysicsTest, MessagesAreLoggedAsWritten)
 
 TEST_F(GameLuaPhysicsTest, UnknownNamesChangeNothing)
 {
-    GameLua& game = start("createBox('b', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)\n"
-                          "for _, f in _G.ipairs({ setVelocity, setFriction, setDensity, setRestitution }) do\n"
-                          "  f('nobody', 1, 1)\n"
-                          "end\n"
-                          "applyImpulse('nobody', 1, 1); applyForceNative('nobody', 1, 1, 0, 0)\n"
-                          "setPosition('nobody', 1, 1); setRotation('nobody', 1); resizeCircle('nobody', 1)\n"
-                          "setColliderType('nobody', 1); setObjectParameter('nobody', 2, 1); setSleeping('nobody', true)\n"
-                          "removeObject('nobody')\n");
+    GameLua& game = start(
+        "createBox('b', '', 0, 0, 1, 1, 1, 0, 0, true, false, 0)\n"
+        "for _, f in _G.ipairs({ setVelocity, setFriction, setDensity, setRestitution }) do\n"
+        "  f('nobody', 1, 1)\n"
+        "end\n"
+        "applyImpulse('nobody', 1, 1); applyForceNative('nobody', 1, 1, 0, 0)\n"
+        "setPosition('nobody', 1, 1); setRotation('nobody', 1); resizeCircle('nobody', 1)\n"
+        "setColliderType('nobody', 1); setObjectParameter('nobody', 2, 1); setSleeping('nobody', true)\n"
+        "removeObject('nobody')\n");
     EXPECT_EQ(game.getPhysicsObjects().size(), 1u);
     EXPECT_EQ(game.getWorld()->GetBodyCount(), 1);
     EXPECT_EQ(game.getTable("objects").getTable("world").size(), 1);

@@ -1,0 +1,207 @@
+#include "GameLua.h"
+#include "PhysicsObject.h"
+#include "PhysicsTestSupport.h"
+
+#include "lua/LuaException.h"
+#include "support/GameLuaHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+/// Beside the hit of test::hitScript: a box `a` and a circle `b` far away,
+/// joined by the revolute joint `j` (limits 0 and pi), a destroy link `l`,
+/// and an object `gone` that was removed again.
+const char* sceneScript = "createBox('a', '', 0, 20, 1, 1, 1, 0, 0, true, false, 0)\n"
+                          "createCircle('b', '', 3, 20, 0.5, 1, 0, 0, false, 0)\n"
+                          "createJoint({ type = 3, name = 'j', end1 = 'a', end2 = 'b', limit = true })\n"
+                          "createJoint({ type = 5, name = 'l', end1 = 'a', end2 = 'b' })\n"
+                          "createBox('gone', '', 9, 20, 1, 1, 1, 0, 0, true, false, 0)\n"
+                          "removeObject('gone')\n"
+                          "nan = 0 / 0\n"
+                          "inf = 1 / 0\n";
+
+TEST(PhysicsBadInputTest, RefusedScriptValuesChangeNothing)
+{
+    struct Case
+    {
+        const char* script;
+        /// The whole text of the exception.
+        const char* message;
+        /// The script runs from a contact callback of the next step.
+        bool inContact;
+    };
+    const Case cases[] = {
+        // Positions, angles, velocities, impulses, forces, gravity.
+        {"createBox('n', '', nan, 5, 1, 1, 1, 0, 0, true, false, 0)",
+         "createBox(\"n\"): x is not a finite number", false},
+        {"createBox('n', '', 0, inf, 1, 1, 1, 0, 0, true, false, 0)",
+         "createBox(\"n\"): y is not a finite number", false},
+        {"createCircle('n', '', -inf, 0, 1, 1, 0, 0, false, 0)",
+         "createCircle(\"n\"): x is not a finite number", false},
+        {"createPolygon('n', '', 0, nan, {{x = 0, y = 0}, {x = 1, y = 0}, {x = 0, y = 1}}, 1, 0, 0, true, "
+         "false, 0)",
+         "createPolygon(\"n\"): y is not a finite number", false},
+        {"setPosition('a', inf, 0)", "setPosition(\"a\"): x is not a finite number", false},
+        {"setRotation('a', nan)", "setRotation(\"a\"): angle is not a finite number", false},
+        {"setRotation('a', -inf)", "setRotation(\"a\"): angle is not a finite number", false},
+        {"setVelocity('b', nan, 0)", "setVelocity(\"b\"): vx is not a finite number", false},
+        {"setVelocity('b', 0, -inf)", "setVelocity(\"b\"): vy is not a finite number", false},
+        {"setAngularVelocity('b', inf)", "setAngularVelocity(\"b\"): w is not a finite number", false},
+        {"applyImpulse('b', nan, 0)", "applyImpulse(\"b\"): ix is not a finite number", false},
+        {"applyImpulse('b', 1, 1, 0, inf)", "applyImpulse(\"b\"): py is not a finite number", false},
+        {"applyForceNative('b', 1, -inf, 0, 0)", "applyForceNative(\"b\"): fy is not a finite number", false},
+        {"applyForceNative('b', 1, 1, nan, 0)", "applyForceNative(\"b\"): px is not a finite number", false},
+        {"setWorldGravity(0, nan)", "setWorldGravity: y is not a finite number", false},
+        {"setWorldGravity(inf, 20)", "setWorldGravity: x is not a finite number", false},
+        // Sizes.
+        {"createBox('n', '', 0, 5, nan, 1, 1, 0, 0, true, false, 0)",
+         "createBox(\"n\"): width is not a finite number", false},
+        {"createBox('n', '', 0, 5, 0, 1, 1, 0, 0, true, false, 0)", "createBox(\"n\"): width must be above 0",
+         false},
+        {"createBox('n', '', 0, 5, 1, -1, 1, 0, 0, true, false, 0)",
+         "createBox(\"n\"): height must be above 0", false},
+        {"createCircle('n', '', 0, 0, 0, 1, 0, 0, false, 0)", "createCircle(\"n\"): radius must be above 0",
+         false},
+        {"createCircle('n', '', 0, 0, inf, 1, 0, 0, false, 0)",
+         "createCircle(\"n\"): radius is not a finite number", false},
+        {"resizeCircle('b', -1)", "resizeCircle(\"b\"): radius must be above 0", false},
+        // Material values.
+        {"createBox('n', '', 0, 5, 1, 1, -1, 0, 0, true, false, 0)",
+         "createBox(\"n\"): density must not be negative", false},
+        {"createBox('n', '', 0, 5, 1, 1, 1, -0.5, 0, true, false, 0)",
+         "createBox(\"n\"): friction must not be negative", false},
+        {"createCircle('n', '', 0, 0, 1, 1, 0, nan, false, 0)",
+         "createCircle(\"n\"): restitution is not a finite number", false},
+        {"setDensity('a', -1)", "setDensity(\"a\"): density must not be negative", false},
+        {"setFriction('a', -1)", "setFriction(\"a\"): friction must not be negative", false},
+        {"setFriction('a', nan)", "setFriction(\"a\"): friction is not a finite number", false},
+        {"setRestitution('a', inf)", "setRestitution(\"a\"): restitution is not a finite number", false},
+        {"setLinearDamping('b', -30)", "setLinearDamping(\"b\"): damping must not be negative", false},
+        // Polygons.
+        {"createPolygon('n', '', 0, 0, {{x = 0, y = 0}, {x = 1, y = 0}}, 1, 0, 0, true, false, 0)",
+         "createPolygon(\"n\"): a polygon needs 3 to 8 points, not 2", false},
+        {"pts = {} for i = 1, 9 do pts[i] = { x = _G.math.cos(i * 0.6), y = _G.math.sin(i * 0.6) } end\n"
+         "createPolygon('n', '', 0, 0, pts, 1, 0, 0, true, false, 0)",
+         "createPolygon(\"n\"): a polygon needs 3 to 8 points, not 9", false},
+        {"createPolygon('n', '', 0, 0, {{x = 0, y = 0}, {x = 1, y = 0}, {x = 1, y = 0}, {x = 0, y = 1}}, 1, "
+         "0, 0, "
+         "true, false, 0)",
+         "createPolygon(\"n\"): point 3 repeats an earlier point", false},
+        {"createPolygon('n', '', 0, 0, {{x = 0, y = 0}, {x = 1, y = 1}, {x = 2, y = 2}, {x = 3, y = 3}}, 1, "
+         "0, 0, "
+         "true, false, 0)",
+         "createPolygon(\"n\"): the points enclose no area (repeated or collinear points)", false},
+        {"createPolygon('n', '', 0, 0, {{x = 0, y = 0}, {x = nan, y = 0}, {x = 0, y = 1}}, 1, 0, 0, true, "
+         "false, 0)",
+         "createPolygon(\"n\"): point 2 is not finite", false},
+        // Collider types.
+        {"setColliderType('a', -1)", "setColliderType(\"a\"): type must be 0 to 5, not -1", false},
+        {"setColliderType('a', 6)", "setColliderType(\"a\"): type must be 0 to 5, not 6", false},
+        // Joint types and ends.
+        {"createJoint({ type = 0, name = 'n', end1 = 'a', end2 = 'b' })",
+         "createJoint(\"n\"): type must be 1 to 5", false},
+        {"createJoint({ type = 6, name = 'n', end1 = 'a', end2 = 'b' })",
+         "createJoint(\"n\"): type must be 1 to 5", false},
+        {"createJoint({ type = nan, name = 'n', end1 = 'a', end2 = 'b' })",
+         "createJoint(\"n\"): type must be 1 to 5", false},
+        {"createJoint({ name = 'n', end1 = 'a', end2 = 'b' })", "createJoint(\"n\"): type is missing", false},
+        {"createJoint({ type = 2, name = 'n', end1 = 'a', end2 = 'ghost' })",
+         "createJoint(\"n\"): end2 \"ghost\" names no object", false},
+        {"createJoint({ type = 3, name = 'n', end1 = 'gone', end2 = 'b' })",
+         "createJoint(\"n\"): end1 \"gone\" names no object", false},
+        {"createJoint({ type = 1, name = 'n', end1 = 'a', end2 = 'a' })",
+         "createJoint(\"n\"): end1 and end2 name the same object", false},
+        // Joint anchors, limits and motor speeds.
+        {"createJoint({ type = 2, name = 'n', end1 = 'a', end2 = 'b', x1 = nan })",
+         "createJoint(\"n\"): x1 is not a finite number", false},
+        {"createJoint({ type = 1, name = 'n', end1 = 'a', end2 = 'b', coordType = 2, y2 = inf })",
+         "createJoint(\"n\"): y2 is not a finite number", false},
+        {"createJoint(0, 0, 0, 0, 0, nan, 0, 1, 1, { type = 1, name = 'n', end1 = 'a', end2 = 'b', coordType "
+         "= 1 })",
+         "createJoint(\"n\"): an anchor is not a finite number", false},
+        {"createJoint({ type = 1, name = 'n', end1 = 'a', end2 = 'b', frequency = inf })",
+         "createJoint(\"n\"): frequency is not a finite number", false},
+        {"createJoint({ type = 3, name = 'n', end1 = 'a', end2 = 'b', lowerLimit = 1, upperLimit = 0 })",
+         "createJoint(\"n\"): lowerLimit is above upperLimit", false},
+        {"createJoint({ type = 4, name = 'n', end1 = 'a', end2 = 'b', worldAxisX = 1, lowerLimit = 6 })",
+         "createJoint(\"n\"): lowerLimit is above upperLimit", false},
+        {"createJoint({ type = 3, name = 'n', end1 = 'a', end2 = 'b', upperLimit = nan })",
+         "createJoint(\"n\"): upperLimit is not a finite number", false},
+        {"createJoint({ type = 4, name = 'n', end1 = 'a', end2 = 'b', motorSpeed = -inf })",
+         "createJoint(\"n\"): motorSpeed is not a finite number", false},
+        {"createJoint({ type = 4, name = 'n', end1 = 'a', end2 = 'b', worldAxisY = nan })",
+         "createJoint(\"n\"): worldAxisY is not a finite number", false},
+        {"setJointParameters({ name = 'j', lowerLimit = 5 })",
+         "setJointParameters(\"j\"): lowerLimit is above upperLimit", false},
+        {"setJointParameters({ name = 'j', motor = true, upperLimit = -1 })",
+         "setJointParameters(\"j\"): lowerLimit is above upperLimit", false},
+        {"setJointParameters({ name = 'j', motorSpeed = nan })",
+         "setJointParameters(\"j\"): motorSpeed is not a finite number", false},
+        // From inside a contact callback.
+        {"createBox('n', '', 0, 5, 1, 1, 1, 0, 0, true, false, 0)",
+         "createBox(\"n\"): not allowed during a physics step (from a contact callback)", true},
+        {"removeObject('a')",
+         "removeObject(\"a\"): not allowed during a physics step (from a contact callback)", true},
+        {"createJoint({ type = 2, name = 'n', end1 = 'a', end2 = 'b' })",
+         "createJoint(\"n\"): not allowed during a physics step (from a contact callback)", true},
+        {"destroyJoint('j')",
+         "destroyJoint(\"j\"): not allowed during a physics step (from a contact callback)", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        test::GameLuaHarness h;
+        GameLua& game = h.start(test::physicsScript());
+        h.run(test::hitScript());
+        h.run(sceneScript);
+        game.takeLevelTables();
+        game.setPhysicsEnabled(true);
+        b2World* world = game.getWorld();
+        int bodies = world->GetBodyCount();
+        int joints = world->GetJointCount();
+        size_t links = game.getDestroyLinks().size();
+        auto* revolute = static_cast<b2RevoluteJoint*>(game.getJointRecords().at(0).joint);
+
+        std::string message = "<none>";
+        try
+        {
+            if (c.inContact)
+            {
+                h.run(std::string("function projectileCollision() ") + c.script + " end");
+                game.update(GameLua::PHYSICS_STEP);
+            }
+            else
+            {
+                h.run(c.script);
+            }
+        }
+        catch (const lua::LuaException& e)
+        {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_FALSE(world->IsLocked());
+        EXPECT_EQ(world->GetBodyCount(), bodies);
+        EXPECT_EQ(world->GetJointCount(), joints);
+        EXPECT_EQ(game.getDestroyLinks().size(), links);
+        EXPECT_EQ(game.getTable("objects").getTable("world").isNil("n"), true);
+        EXPECT_EQ(revolute->GetLowerLimit(), 0.0f);
+        EXPECT_FALSE(revolute->IsMotorEnabled());
+
+        // The world still steps, with every pose finite.
+        h.run("function projectileCollision() end");
+        for (int i = 0; i < 5; ++i)
+            game.update(GameLua::PHYSICS_STEP);
+        for (b2Body* body = world->GetBodyList(); body != nullptr; body = body->GetNext())
+        {
+            EXPECT_TRUE(body->GetPosition().IsValid());
+            EXPECT_TRUE(std::isfinite(body->GetAngle()));
+        }
+    }
+}
+
+} // namespace
