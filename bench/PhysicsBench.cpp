@@ -5,7 +5,9 @@
 // from the same definitions without filter or listener. Each iteration
 // builds its world outside the timing and times its first 300 steps; the
 // reported time is the mean per step. Before any timing both worlds must
-// give the same poses after 300 steps.
+// give the same poses after 300 steps. A third scene puts the pyramid below
+// a water surface and runs the frame update, timing the water step and
+// b2World::Step of the same physics steps.
 #include "DataKeys.h"
 #include "GameAppBase.h"
 #include "GameLua.h"
@@ -75,7 +77,8 @@ const char* callbacks = "function update(dt, dt2) end\n"
 class GameScene
 {
 public:
-    GameScene()
+    /// With `water`, the whole pyramid lies below the surface.
+    explicit GameScene(bool water = false)
         : context(new test::FakeContext(800, 600)), state(new lua::LuaState),
           resources(new game::LuaResources(state.get(), context.get()))
     {
@@ -94,6 +97,9 @@ public:
             script += line;
         }
         run(script);
+        if (water)
+            run("objects.waterLevel = 25 waterMaxBuoyancyDepth = 10 timeSinceLevelStart = 0 physicsToWorld = 20 "
+                "deadBlocks = {} function playWaterSplash() end");
         game->setPhysicsEnabled(true);
         game->setLevelLimits(-1000, 1000);
     }
@@ -134,6 +140,12 @@ private:
     {
         state->run(code.data(), static_cast<int>(code.size()), "bench", game.get());
     }
+};
+
+class WaterScene : public GameScene
+{
+public:
+    WaterScene() : GameScene(true) {}
 };
 
 /// The same bodies on a bare world, in the game's order (ground first).
@@ -197,6 +209,8 @@ struct Totals
 Totals gameTotals;
 Totals rawTotals;
 Totals updateTotals;
+Totals waterStepTotals;
+Totals waterWorldTotals;
 
 template <class Scene, class Run> void timeSteps(benchmark::State& bench, Totals& totals, Run run)
 {
@@ -231,9 +245,31 @@ void GameUpdateWithExport(benchmark::State& bench)
     timeSteps<GameScene>(bench, updateTotals, [](GameScene& scene) { scene.game->update(STEP); });
 }
 
+/// Frame updates of 1/30 s with the pyramid in water; the game sums the time
+/// of the water step and of b2World::Step per physics step.
+void WaterUpdate(benchmark::State& bench)
+{
+    for (auto _ : bench)
+    {
+        std::unique_ptr<WaterScene> scene(new WaterScene);
+        scene->game->setStepTiming(true);
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < STEPS; ++i)
+            scene->game->update(STEP);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bench.SetIterationTime(seconds / STEPS);
+        const GameLua::StepTimes& times = scene->game->getStepTimes();
+        waterStepTotals.seconds += times.waterSeconds;
+        waterStepTotals.steps += times.steps;
+        waterWorldTotals.seconds += times.worldSeconds;
+        waterWorldTotals.steps += times.steps;
+    }
+}
+
 BENCHMARK(PhysicsStepThroughGame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 BENCHMARK(PhysicsStepRawBox2D)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 BENCHMARK(GameUpdateWithExport)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
+BENCHMARK(WaterUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 
 /// Both worlds must move alike before their times mean anything.
 bool sameScene()
@@ -276,6 +312,11 @@ int main(int argc, char** argv)
             std::printf("mean step: game %.1f us, raw %.1f us, ratio %.3f (goal: at most 1.1)\n",
                         gameTotals.mean() * 1e6, rawTotals.mean() * 1e6,
                         gameTotals.mean() / rawTotals.mean());
+        if (waterStepTotals.steps > 0 && waterWorldTotals.seconds > 0.0)
+            std::printf("in water, per physics step: water step %.1f us, b2World::Step %.1f us, ratio %.3f "
+                        "(goal: at most 0.5)\n",
+                        waterStepTotals.mean() * 1e6, waterWorldTotals.mean() * 1e6,
+                        waterStepTotals.seconds / waterWorldTotals.seconds);
         if (updateTotals.steps > 0)
             std::printf("mean 1/30 s frame update with the export of 500 objects: %.1f us\n",
                         updateTotals.mean() * 1e6);

@@ -51,6 +51,8 @@ public:
             std::abort();
     }
 
+    const std::filesystem::path& getPath() const { return path; }
+
 private:
     std::filesystem::path path;
 };

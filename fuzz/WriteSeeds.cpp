@@ -7,7 +7,12 @@
 #include "support/AudioFixtures.h"
 #include "support/ImageFixtures.h"
 
+#include "FuzzKey.h"
+#include "util/AES.h"
+
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -508,6 +513,40 @@ void writeInstalledGames()
               Bytes(seed.second, seed.second + std::char_traits<char>::length(seed.second)));
 }
 
+void writeParticles()
+{
+    const char* const seeds[][2] = {
+        {"all-emitters.lua",
+         "particles = {\n"
+         "  dust = { sprites = {\"P1\", \"P2\"}, lifeTime = 1.5, gravityY = 40, minAngleVel = -2, maxAngleVel = 2,\n"
+         "           minScaleBegin = 0.5, maxScaleBegin = 1, minScaleEnd = 0, maxScaleEnd = 0.2,\n"
+         "           emitter_box = { minVelX = -20, maxVelX = 20, minVelY = -60, maxVelY = -10 } },\n"
+         "  ring = { sprites = {\"P3\"}, lifeTime = 2, randomizeBirthPosition = false, minScaleBegin = 1,\n"
+         "           maxScaleBegin = 1, minScaleEnd = 2, maxScaleEnd = 3,\n"
+         "           emitter_circle = { minVel = 10, maxVel = 40, minAngleEmitter = 0, maxAngleEmitter = 180 } },\n"
+         "  bats = { sprites = {\"P1\", \"P2\", \"P3\", \"P4\"}, animation = \"lifeTime\", animationLoop = 3,\n"
+         "           lifeTime = 2, minScaleBegin = 1, maxScaleBegin = 1, minScaleEnd = 1, maxScaleEnd = 1,\n"
+         "           emitter_bat = { targetX = 0.5, targetY = 0.25 } },\n"
+         "}\n"},
+        {"missing-tables.lua",
+         "particles = { nosprites = { lifeTime = 1, emitter_box = {} }, nobat = { sprites = {\"P1\"} },\n"
+         "  ok = { sprites = {\"P1\"}, lifeTime = 1, minScaleBegin = 1, maxScaleBegin = 1, emitter_box = {} } }\n"},
+        {"odd-numbers.lua",
+         "particles = { odd = { sprites = {\"P2\", \"NOPE\"}, animation = \"lifeTime\", animationLoop = 1e30,\n"
+         "  lifeTime = 0, minScaleBegin = 0, maxScaleBegin = 1e-30, minScaleEnd = 1/0, maxScaleEnd = -1/0,\n"
+         "  gravityX = 0/0, emitter_circle = { minVel = 1e30, maxVel = -1e30, minAngleEmitter = 0/0 } },\n"
+         "  empty = { sprites = {}, emitter_box = {} } }\n"},
+        {"empty.lua", ""},
+        {"not-a-table.lua", "particles = 5\n"},
+        {"endless-loop.lua", "while true do end\n"},
+    };
+    for (const auto& seed : seeds)
+    {
+        const std::string text = seed[1];
+        write("particles", seed[0], Bytes(text.begin(), text.end()));
+    }
+}
+
 // Saved tables: plain texts that the target encrypts, and raw files ('R').
 void writeSavedTable()
 {
@@ -524,6 +563,138 @@ void writeSavedTable()
 }
 
 } // namespace
+
+Bytes bytesOf(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes encrypted(const std::vector<uint8_t>& key, const std::string& text)
+{
+    std::vector<uint8_t> cipher;
+    util::AES(key, util::KEYLENGTH_FROM_KEY).encrypt(std::vector<uint8_t>(text.begin(), text.end()), cipher);
+    return Bytes(cipher.begin(), cipher.end());
+}
+
+/// `mode` byte, then `rest`.
+Bytes withMode(uint8_t mode, const Bytes& rest)
+{
+    Bytes out{mode};
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+void writeLuaFiles()
+{
+    const std::vector<uint8_t> key = fuzz::testKey();
+    const std::string table = "a = 1\nb = { c = 'x', 2, 3, [\"d e\"] = { f = true } }\ns = 'q\\\"\\n'\nn = 1.5e+006\n";
+    write("luafile", "plain-table", withMode(1, bytesOf(table)));
+    write("luafile", "cipher-table", withMode(0, encrypted(key, table)));
+    write("luafile", "cipher-17-bytes", withMode(0, cut(encrypted(key, table), 17)));
+    write("luafile", "cipher-one-block", withMode(0, cut(encrypted(key, table), 16)));
+    write("luafile", "precompiled", withMode(1, bytesOf("\x1bLua\x51")));
+    write("luafile", "error", withMode(1, bytesOf("a = 1 error('stop') b = 2")));
+    write("luafile", "endless", withMode(1, bytesOf("while true do end")));
+    write("luafile", "particles",
+          withMode(1, bytesOf("particles = { splash = { sprites = {'P1'}, lifeTime = 5, emitter_box = {} } }")));
+
+    const std::string level = "filename = 'level1.lua'\nworld = { a = { x = 1, y = 2, definition = 'box' } }\n";
+    const std::string levelKey = "0123456789abcdef";
+    write("level", "plain", withMode(1, bytesOf(level)));
+    write("level", "cipher", withMode(0, encrypted(key, level)));
+    write("level", "other-name", withMode(1, bytesOf("filename = 'level4.lua'")));
+    write("level", "no-name", withMode(1, bytesOf("x = 1")));
+    write("level", "own-key-plain", withMode(3, bytesOf(levelKey + level)));
+    Bytes ownKeyCipher = bytesOf(levelKey);
+    const Bytes cipher = encrypted(std::vector<uint8_t>(levelKey.begin(), levelKey.end()), level);
+    ownKeyCipher.insert(ownKeyCipher.end(), cipher.begin(), cipher.end());
+    write("level", "own-key-cipher", withMode(2, ownKeyCipher));
+    write("level", "precompiled", withMode(1, bytesOf("\x1bLua")));
+
+    const char* answers[] = {"today,Monday,seconds-to-next,3600", "today,Friday,seconds-to-next", "",
+                             "seconds-to-next,99999999999", "seconds-to-next,-12x,today,,", ",,,"};
+    int index = 0;
+    for (const char* answer : answers)
+        write("levelcheck", "answer" + std::to_string(index++), bytesOf(answer));
+}
+
+Bytes floatBytes(float value)
+{
+    Bytes out(4);
+    std::memcpy(out.data(), &value, 4);
+    return out;
+}
+
+void writeClipText()
+{
+    struct Seed
+    {
+        const char* name;
+        float maxWidth;
+        int advance;
+        const char* text;
+    };
+    const Seed seeds[] = {{"words", 75.0f, 10, "aaa bbb ccc"},
+                          {"hyphen", 50.0f, 10, "aaa-bbb"},
+                          {"line-feeds", 1000.0f, 10, "aa\nbb\n\ncc"},
+                          {"spaces", 30.0f, 10, "aa    bb\xe2\x80\x8b cc"},
+                          {"too-wide", 5.0f, 10, "abc"},
+                          {"zero", 0.0f, 10, "ab c"},
+                          {"nan", std::nanf(""), 10, "ab\nc"},
+                          {"negative-advance", 20.0f, -3, "abc def"},
+                          {"unicode", 25.0f, 7, "caf\xc3\xa9 \xe2\x82\xac" "5 \xf0\x9f\x98\x80"}};
+    for (const Seed& s : seeds)
+    {
+        Bytes out = floatBytes(s.maxWidth);
+        for (int i = 0; i < 16; ++i)
+            out.push_back(static_cast<uint8_t>(static_cast<int8_t>(s.advance + (i % 3))));
+        const std::string text = s.text;
+        out.insert(out.end(), text.begin(), text.end());
+        write("cliptext", s.name, out);
+    }
+}
+
+void writeThemes()
+{
+    struct Seed
+    {
+        const char* name;
+        float x, y, scale;
+        uint8_t water;
+        const char* blocks;
+    };
+    const char* full = "themes = { t = { color = {r = 10, g = 20, b = 30}, groundColor = {r = 0, g = 128, b = 0},\n"
+                       " bgLayers = { {rect = {r = 0, g = 0, b = 255, a = 255}}, {'far', 'WIDE', 0.5, 1, true, 3},\n"
+                       "  {'one', 'WIDE', 1, 2, false}, {'rect0', rect = {a = 0}} },\n"
+                       " fgLayers = { {'ground', 'WIDE', 1, 1, v = 3, scaleWobbleY = 0.1},\n"
+                       "  {'water', 'WIDE', 1, 1, water = true, scaleWobbleY = 0.2} } } }\n";
+    const Seed seeds[] = {
+        {"full", 250.0f, 10.0f, 1.0f, 1, full},
+        {"full-no-water", 250.0f, 10.0f, 1.0f, 0, full},
+        {"tiny-zoom", 0.0f, 0.0f, 1e-6f, 1, full},
+        {"degenerate",
+         -30.0f,
+         5.0f,
+         0.5f,
+         1,
+         "themes = { t = { color = {}, groundColor = {}, bgLayers = { {'n', 'NEG'}, {'z', 'ZERO', 1, 0},\n"
+         " {'p', 'ONE', 0/0, 1} }, fgLayers = { {'z', 'ZERO'}, {'n', 'NEG', 1, 0}, {'o', 'ONE', 0/0} } } }\n"},
+        {"missing-ground", 0.0f, 0.0f, 1.0f, 0, "themes = { t = { color = {}, bgLayers = {}, fgLayers = {} } }"},
+        {"no-theme", 0.0f, 0.0f, 1.0f, 0, "themes = {}"},
+    };
+    for (const Seed& s : seeds)
+    {
+        Bytes out = floatBytes(s.x);
+        Bytes y = floatBytes(s.y);
+        Bytes scale = floatBytes(s.scale);
+        out.insert(out.end(), y.begin(), y.end());
+        out.insert(out.end(), scale.begin(), scale.end());
+        out.push_back(s.water);
+        const std::string text = s.blocks;
+        out.insert(out.end(), text.begin(), text.end());
+        write("theme", s.name, out);
+    }
+}
 
 int main(int argc, char** argv)
 {
@@ -547,6 +718,10 @@ int main(int argc, char** argv)
     writeMp3();
     writeInstalledGames();
     writeEffect();
+    writeLuaFiles();
+    writeClipText();
+    writeThemes();
+    writeParticles();
     writeSavedTable();
     return 0;
 }

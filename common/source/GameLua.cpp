@@ -5,6 +5,8 @@
 #include "DebugConsole.h"
 #include "DynamicHandler.h"
 #include "GameAppBase.h"
+#include "MaskedImage.h"
+#include "Particles.h"
 #include "PhysicsObject.h"
 
 #include "audio/AudioOutput.h"
@@ -43,13 +45,13 @@ GameLua::GameLua(GameAppBase* app, const lang::Ptr<game::LuaResources>& luaResou
     : lua::LuaObject(state), context(context), app(app), luaResources(luaResources),
       resources(luaResources->getResources()), keyPressed(state), keyReleased(state), keyHold(state),
       cursor(state), multitouchSweep(state), multitouchZoom(state), screenshotPending(false),
-      backgroundColour(0xFFFFFFFFu), poseIndex(0),
-      levelTime(0.0f), objectsTable(state), clippedText(state), physicsSimulationScale(1.0f),
-      physicsEnabled(false), levelLoading(false), editing(false), valuesLoaded(false), topLeft(0.0f, 0.0f),
-      accumulator(0.0f), worldScale(1.0f), minWorldScale(1.0f), menuParticlesDrawn(false), levelLimits{0, 0},
-      webViewInterface(state, app), safeToQuit(false), updateResultReady(false), updateAvailable(false),
-      accelerometerActive(false), filteredAccelerationX(0.0f), updating(true), timerStart(0),
-      clock(&lang::currentTimeMillis), contactHandler(nullptr)
+      backgroundColour(0xFFFFFFFFu), poseIndex(0), levelTime(0.0f), objectsTable(state), clippedText(state),
+      physicsSimulationScale(1.0f), physicsEnabled(false), levelLoading(false), editing(false),
+      valuesLoaded(false), topLeft(0.0f, 0.0f), accumulator(0.0f), worldScale(1.0f), minWorldScale(1.0f),
+      menuParticlesDrawn(false), trajectorySet(0), maskedImage(new MaskedImage(context)), levelLimits{0, 0}, webViewInterface(state, app), safeToQuit(false),
+      updateResultReady(false), updateAvailable(false), accelerometerActive(false),
+      filteredAccelerationX(0.0f), updating(true), timerStart(0), clock(&lang::currentTimeMillis),
+      contactHandler(nullptr)
 {
     saveDataKey = getSaveDataKey();
     debugConsole.reset(new DebugConsole(*this));
@@ -91,6 +93,10 @@ GameLua::GameLua(GameAppBase* app, const lang::Ptr<game::LuaResources>& luaResou
     set("bi_data", loadSavedTable("bi_data.lua"));
 
     set("TVIDEnabled", false);
+
+    particles.reset(new Particles(state, *this, context, resources, &topLeft, &worldScale));
+    particles->setSoftLimit(40.0f, 0.5f);
+    particles->setHardLimit(125.0f);
 
     videoPlayer = new pf::VideoPlayer;
     appSettings = new pf::AppSettings;
@@ -140,11 +146,15 @@ GameLua::~GameLua()
     physicsObjects.clear();
     velocityOverrideObjects.clear();
     world.reset();
+    particles.reset();
 }
 
 void GameLua::registerNatives()
 {
     setMethod("resetTimer", this, &GameLua::resetTimer);
+    registerInterfaceNatives();
+    registerThemeNatives();
+    registerLevelNatives();
     setRawMethod("getGameTimer", this, &GameLua::getGameTimer);
     setMethod("requestExit", this, &GameLua::requestExit);
     setRawMethod("setRenderState", this, &GameLua::setRenderState);
@@ -166,6 +176,8 @@ void GameLua::registerNatives()
     setMethod("createDynamicHandler", this, &GameLua::createDynamicHandler);
     registerServiceNatives();
     registerCheckNatives();
+    setMethod("clearParticles", this, &GameLua::clearParticles);
+    registerObjectNatives();
     setMethod("getCurrentLocale", this, &GameLua::getCurrentLocale);
     setMethod("setChannelCountLimit", this, &GameLua::setChannelCountLimit);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "JointRecord.h"
+#include "LevelCheck.h"
+#include "ThemeLayer.h"
 
+#include "lang/Mutex.h"
 #include "lang/Object.h"
 #include "lang/Ptr.h"
 #include "lang/float2.h"
@@ -57,6 +60,8 @@ class Thread;
 class ContactHandler;
 class DebugConsole;
 class DynamicHandler;
+class MaskedImage;
+class Particles;
 class GameAppBase;
 struct PhysicsObject;
 
@@ -143,6 +148,30 @@ public:
     /// Refuses a value that is not finite and above 0.
     void setMaxTranslation(float value);
     void captureScreen(std::string path);
+    void clearParticles();
+
+    // Natives of the object drawing (GameLuaObjects.cpp).
+    void setSprite(std::string object, std::string sprite);
+    void setTexture(std::string object, std::string sheet);
+    void setRollingSound(std::string object, std::string sound);
+    /// Only the x values count; truncated toward zero.
+    void setLevelLimitsNative(float x1, float y1, float x2, float y2);
+    void drawGameNative();
+    void startNewTrajectory();
+    /// Trails 1 to 3 of the current set; others and points that are not
+    /// finite are ignored.
+    void addToTrajectory(float trail, float x, float y);
+    void addPuffToTrajectory(float trail, float x, float y);
+    void drawLauncherScopeNative(float vx, float vy, float force);
+    void drawRubberband(float x1, float y1, float x2, float y2, float width, std::string sprite);
+    void drawParticlesNative();
+    void drawLevelParticlesNative(float layer);
+    void drawMenuParticlesInAdvance();
+
+    Particles* getParticles() const { return particles.get(); }
+    MaskedImage* getMaskedImage() const { return maskedImage.get(); }
+    const int* getLevelLimits() const { return levelLimits; }
+    int getTrajectorySet() const { return trajectorySet; }
     void getCurrentLocale();
     /// Clips that may play at once on mixer track `track`.
     void setChannelCountLimit(int track, int limit);
@@ -367,6 +396,77 @@ public:
     /// Set while a level loads: contacts change nothing.
     void setLevelLoading(bool loading) { levelLoading = loading; }
 
+
+    // Interface drawing (GameLuaInterface.cpp).
+    void drawRect(float r, float g, float b, float a, float x1, float y1, float x2, float y2, bool keepState);
+    /// Draws nothing for an unknown sprite or a sheet without a texture.
+    void drawTexturedRect(std::string sprite, float x1, float y1, float x2, float y2, bool ignored);
+    void drawLine2D(float x1, float y1, float x2, float y2, float width, float r, float g, float b, float a);
+    void drawRectLines(float x1, float y1, float x2, float y2, float width, float r, float g, float b, float a);
+    /// box, x, y, width, height, hAnchor, vAnchor [, colour].
+    int drawBoxNative(lua::LuaState* state);
+    /// element, x, y [, scaleX, scaleY [, rotation [, scale]]].
+    int drawUITextNative(lua::LuaState* state);
+    /// Wraps a text of the current font into clippedText.lines.
+    void clipText(std::string group, std::string textId, float maxWidth);
+    /// Whether any of `text` in the current font lies on the screen.
+    bool isTextOnScreen(const std::string& text, float x, float y, float sx, float sy, int vertical,
+                        int horizontal);
+
+    // Water (GameLuaWater.cpp).
+    /// Buoyancy, drag, splashes and sinking for every object, before each
+    /// physics step; `dt` is the frame time.
+    void waterStep(float dt);
+    /// Time spent in the water step and in b2World::Step, for measurements.
+    struct StepTimes
+    {
+        double waterSeconds = 0.0;
+        double worldSeconds = 0.0;
+        long steps = 0;
+    };
+    /// Off by default; turning it on starts the sums from zero.
+    void setStepTiming(bool on)
+    {
+        stepTiming = on;
+        stepTimes = StepTimes();
+    }
+    const StepTimes& getStepTimes() const { return stepTimes; }
+
+    // Theme layers and scene drawing (GameLuaThemes.cpp).
+    void setTheme(std::string theme);
+    void createThemeSprite(std::string name, std::string sprite, float x, float y, float speedX, float scaleX,
+                           float scaleY, float rotation, float layer);
+    void removeThemeSprite(std::string name, float layer);
+    void modifyThemeSprite(std::string name, float x, float y, float scaleX, float scaleY, float rotation,
+                           float layer);
+    void setThemeRectColour(int layer, unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+    void setThemeForegroundOffsetY(int layer, float offset);
+    void drawBackgroundNative();
+    void drawForegroundNative();
+    /// An index that names no layer, or a rectangle layer, draws nothing.
+    void drawLayer(float index);
+    /// Moves the background theme sprites and wraps them to the other side.
+    void themeSpriteDrift(float dt);
+    std::vector<ThemeLayer>& getBackgroundLayers() { return backgroundLayers; }
+    std::vector<ThemeLayer>& getForegroundLayers() { return foregroundLayers; }
+
+    // Lua files and levels (GameLuaLevels.cpp).
+    /// Into `target`, or into a new object table stored as target[key].
+    void loadLuaFileToObject(std::string path, lua::LuaTable target, std::string key);
+    bool checkForLuaFile(std::string path);
+    void loadParticleFile();
+    /// Clears the world and loads the level into `loadedObjects`; a failure
+    /// is logged. Refused with lua::LuaException while the world is locked.
+    void loadLevel(std::string name, std::string key);
+    /// Plain level text under the application's path.
+    void saveLevel(std::string name);
+    void checkLevelAvailabilityOnline();
+    /// {status, today, timeToNext} of the last check.
+    int getOnlineCheckStatus(lua::LuaState* state);
+    void createDirectory(std::string path);
+    bool checkDirectory(std::string path);
+    bool isLevelLoading() const { return levelLoading; }
+
 private:
     gfx::Context* context;
     GameAppBase* app;
@@ -414,7 +514,11 @@ private:
     float worldScale;
     float minWorldScale;
     bool menuParticlesDrawn;
+    std::vector<float2> trajectoryDots[6];
+    std::vector<float2> trajectoryPuffs[6];
+    int trajectorySet;
     std::vector<std::string> trajectorySpriteNames[2];
+    lang::Ptr<MaskedImage> maskedImage;
     int levelLimits[2];
 
     std::vector<uint8_t> saveDataKey;
@@ -469,6 +573,12 @@ private:
     /// An exception of a contact callback, held until the world is unlocked.
     std::exception_ptr contactError;
 
+    /// Deleted after the world.
+    std::unique_ptr<Particles> particles;
+    /// The members of object passes 2 to 4 during drawGameNative; kept for
+    /// their storage.
+    std::vector<const PhysicsObject*> passLists[3];
+
     void registerNatives();
     void registerServiceNatives();
     void registerCheckNatives();
@@ -477,6 +587,38 @@ private:
     void stopCheckWorkers();
     /// Hands a downloaded game list to `setInstalledApps`.
     void handOverInstalledApps();
+    void registerInterfaceNatives();
+    void registerThemeNatives();
+    void registerLevelNatives();
+    /// Written by the level-check worker under `mutex`.
+    LevelCheck::Result levelAvailability;
+    lang::Mutex mutex;
+    std::vector<ThemeLayer> backgroundLayers;
+    std::vector<ThemeLayer> foregroundLayers;
+    /// r, g, b in 0..255.
+    float themeColour[3] = {0.0f, 0.0f, 0.0f};
+    float groundColour[3] = {0.0f, 0.0f, 0.0f};
+    /// The layer a theme-sprite function's index names, or null.
+    ThemeLayer* themeLayerAt(float index);
+    /// One warning per layer and theme.
+    void reportUntileable(ThemeLayer& layer);
+    /// `factor` scales the camera's x for the sprites' translation.
+    void drawThemeSprites(const ThemeLayer& layer, float factor);
+    /// Screen y of the ground's top edge.
+    float groundLine() const;
+    void drawGround(float groundY);
+    /// The foreground tiles from layer x `x`, then the layer's theme sprites.
+    void drawForegroundLayerTiles(ThemeLayer& layer, float x);
+    /// Starts a splash and calls playWaterSplash; false when the object is
+    /// gone afterwards.
+    bool waterSplash(const std::string& name, PhysicsObject* object, const char* particleName);
+    /// One warning per level for an unusable waterMaxBuoyancyDepth.
+    bool waterDepthWarned = false;
+    bool stepTiming = false;
+    StepTimes stepTimes;
+    void registerObjectNatives();
+    /// Draws `object`'s sprite with its pivot at (x, y).
+    void drawObjectSprite(const PhysicsObject& object, float x, float y);
     /// Runs one contact callback unless an earlier one of this step failed.
     template <class F> void bridgeContact(F callback);
     void physicsSteps(float dt);

@@ -2,13 +2,14 @@
 
 #include "DataKeys.h"
 #include "GameAppBase.h"
+#include "LuaFileReader.h"
 
 #include "io/AppDataInputStream.h"
 #include "io/AppDataOutputStream.h"
 #include "io/BundleInputStream.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
-#include "io/FileOutputStream.h"
+#include "io/ReplacingFileOutputStream.h"
 #include "io/IOException.h"
 #include "lang/Exception.h"
 #include "lang/Log.h"
@@ -98,16 +99,15 @@ void GameLua::loadLuaFile(std::string path, std::string tableName)
     try
     {
         lang::Ptr<io::InputStream> in(new io::BundleInputStream(app->getPath(path)));
-        std::vector<uint8_t> plain = decrypt(getScriptDataKey(), readAll(*in));
-        io::ByteArrayInputStream text(plain.data(), static_cast<int>(plain.size()));
+        std::vector<uint8_t> cipher = LuaFileReader::readAll(*in);
         if (tableName.empty())
         {
-            load(text);
+            LuaFileReader::load(getScriptDataKey(), cipher, *this);
         }
         else
         {
             lua::LuaTable target(getState());
-            target.load(text);
+            LuaFileReader::load(getScriptDataKey(), cipher, target);
             set(tableName, target);
         }
     }
@@ -171,8 +171,10 @@ void GameLua::writeLuaTableFile(const std::string& path, const lua::LuaTable& ta
     {
         lang::Ptr<io::ByteArrayOutputStream> text(new io::ByteArrayOutputStream);
         table.write(*text, 0, false);
-        lang::Ptr<io::FileOutputStream> out(new io::FileOutputStream(app->getPath(path)));
+        // Replaced only when written whole: a failed save keeps the old file.
+        lang::Ptr<io::ReplacingFileOutputStream> out(new io::ReplacingFileOutputStream(app->getPath(path)));
         writeAll(*out, text->getBytes());
+        out->close();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "GameLua.h"
 
 #include "GameAppBase.h"
+#include "Particles.h"
 #include "PhysicsObject.h"
 
 #include "audio/AudioOutput.h"
@@ -9,11 +10,13 @@
 #include "gfx/Context.h"
 #include "lang/Exception.h"
 #include "lang/Log.h"
+#include "gfx/RenderState.h"
 #include "pf/Accelerometer.h"
 #include "pf/LocalNotifications.h"
 #include "util/JSONValue.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -74,6 +77,21 @@ void GameLua::update(float dt)
     }
 
     call("update", dt, dt);
+
+    if (physicsEnabled)
+    {
+        themeSpriteDrift(dt);
+        particles->update(dt, false);
+        particles->updateLevel(dt);
+    }
+    particles->update(dt, true);
+    if (!menuParticlesDrawn)
+    {
+        gfx::RenderState& state = context->getRenderState();
+        state.setTranslation(float2(0.0f, 0.0f));
+        state.setScale(float2(1.0f, 1.0f));
+        particles->draw(context, true);
+    }
 }
 
 void GameLua::startAudioWithFocus()
@@ -168,7 +186,22 @@ void GameLua::physicsSteps(float dt)
     while (accumulator >= step)
     {
         call("applyForcesAtPhysicsStep");
-        stepWorld(step);
+        if (stepTiming)
+        {
+            auto start = std::chrono::steady_clock::now();
+            waterStep(dt);
+            auto middle = std::chrono::steady_clock::now();
+            stepWorld(step);
+            auto end = std::chrono::steady_clock::now();
+            stepTimes.waterSeconds += std::chrono::duration<double>(middle - start).count();
+            stepTimes.worldSeconds += std::chrono::duration<double>(end - middle).count();
+            ++stepTimes.steps;
+        }
+        else
+        {
+            waterStep(dt);
+            stepWorld(step);
+        }
         accumulator -= step;
         world->ClearForces();
         call("removeBlocks");

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "HeldSprite.h"
+
+#include "gfx/Image.h"
+#include "lang/Ptr.h"
 #include "lua/LuaTable.h"
 
 #include <cstdint>
@@ -50,10 +54,10 @@ struct PhysicsObject
     float pendingVelocity[2] = {0, 0};
     std::string name;
     std::string spriteName;
-    /// Not owned.
-    game::Sprite* sprite = nullptr;
-    /// Not owned.
-    void* texture = nullptr;
+    /// Held with its sheet: scripts may release the sheet meanwhile.
+    HeldSprite sprite;
+    /// The image of the sheet named by setTexture; held for the same reason.
+    lang::Ptr<gfx::Image> texture;
     float radius = -1.0f;
     /// The drawn (interpolated) pose.
     float x = 0.0f;

@@ -120,9 +120,11 @@ TEST_F(GameAppTest, StartUpRunsTheGameAndMakesTheEffects)
     EXPECT_EQ(context->getShaderPath(), "shaders/gl");
     ASSERT_EQ(app.getEffects().size(), 5u);
     std::vector<std::string> created = context->log.callsStartingWith("context.createShader");
-    ASSERT_EQ(created.size(), 5u);
+    // The masked-image batcher of GameLua asks for its effect first.
+    ASSERT_EQ(created.size(), 6u);
     EXPECT_NE(created[0].find("shaders/gl/2d-sprite-alpha-masked"), std::string::npos) << created[0];
-    EXPECT_NE(created[4].find("shaders/gl/2d-vertexcolor"), std::string::npos) << created[4];
+    EXPECT_NE(created[1].find("shaders/gl/2d-sprite-alpha-masked"), std::string::npos) << created[1];
+    EXPECT_NE(created[5].find("shaders/gl/2d-vertexcolor"), std::string::npos) << created[5];
     EXPECT_TRUE(lua().areValuesLoaded());
     EXPECT_EQ(eval("settings.runs"), "1");
     EXPECT_EQ(eval("starTable.level1[3]"), "3");

@@ -32,6 +32,8 @@ struct FakeDraw
     /// channel of 255 reads -1); empty when the format lacks the data type.
     std::vector<float4> positions;
     std::vector<float4> textureCoords;
+    /// DT_TEX0 to DT_TEX3 (the first is `textureCoords` again).
+    std::vector<float4> textureCoordSets[4];
     std::vector<float4> colours;
     /// The stored DT_DIFFUSE bytes of the range, as the back end would upload them.
     std::vector<uint8_t> colourBytes;

@@ -309,6 +309,8 @@ void FakePrimitive::render()
     };
     draw.positions = decoded(VertexFormat::DT_POSITION);
     draw.textureCoords = decoded(VertexFormat::DT_TEX0);
+    for (int set = 0; set < 4; ++set)
+        draw.textureCoordSets[set] = decoded(static_cast<VertexFormat::DataType>(VertexFormat::DT_TEX0 + set));
     draw.colours = decoded(VertexFormat::DT_DIFFUSE);
     if (format.isUsed(VertexFormat::DT_DIFFUSE) && count > 0 && vertexRangeBegin >= 0 &&
         vertexRangeEnd <= vertexCount)

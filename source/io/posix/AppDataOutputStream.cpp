@@ -154,6 +154,16 @@ void AppDataOutputStream::Impl::close()
     syncFolderOf(getOpenPath(path));
 }
 
+void AppDataOutputStream::Impl::abandon()
+{
+    if (!file)
+        return;
+    fclose(file);
+    file = nullptr;
+    if (unlink(getOpenPath(tmpPath).c_str()) != 0 && errno != ENOENT)
+        LANG_LOG_ERROR("Failed to remove %s with errno %d", tmpPath.c_str(), errno);
+}
+
 AppDataOutputStream::AppDataOutputStream(const std::string& path) : impl(new Impl(makeAppDataFilePath(path)))
 {
 }

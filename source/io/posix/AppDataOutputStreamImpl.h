@@ -23,6 +23,9 @@ public:
     /// Flush, sync, close and, only when all of that worked, the move onto
     /// the final path; throws io::IOException after removing the temporary.
     void close();
+    /// Removes the temporary without touching the final path; nothing
+    /// after it is written.
+    void abandon();
 
     const std::string path;
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "lua/LuaTable.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace io
+{
+class InputStream;
+}
+
+namespace lua
+{
+class LuaState;
+}
+
+/// The reading steps of the game's encrypted Lua data files and levels,
+/// apart from any world: decrypt, run into a table, and for levels the key
+/// choice and the "filename" check.
+class LuaFileReader
+{
+public:
+    /// All bytes of `in`.
+    static std::vector<uint8_t> readAll(io::InputStream& in);
+    /// Throws lang::Exception without a message when the bytes do not decrypt.
+    static std::vector<uint8_t> decrypt(const std::vector<uint8_t>& key, const std::vector<uint8_t>& cipher);
+    /// Decrypts `cipher` and runs the text with `target` as its environment.
+    /// Throws lang::Exception (or lua::LuaException for a Lua error or a
+    /// precompiled chunk).
+    static void load(const std::vector<uint8_t>& key, const std::vector<uint8_t>& cipher, lua::LuaTable& target);
+    /// The script-data key for an empty argument, else the argument's bytes,
+    /// which must be 16, 24 or 32 long (lang::Exception otherwise).
+    static std::vector<uint8_t> levelKey(const std::vector<uint8_t>& scriptKey, const std::string& argument);
+    /// A new table loaded from the level bytes. Throws lang::Exception when it
+    /// holds no string "filename" equal to `fileName`.
+    static lua::LuaTable readLevel(lua::LuaState* state, const std::vector<uint8_t>& key,
+                                   const std::vector<uint8_t>& cipher, const std::string& fileName);
+};
