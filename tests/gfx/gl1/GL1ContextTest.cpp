@@ -8,7 +8,7 @@
 
 #include <set>
 
-using gltest::GLDrawFixture;
+using GL1Draw = gltest::GLDrawFixture;
 using gltest::GLFixture;
 using gltest::readPixel;
 using gl1test::H;
@@ -114,7 +114,7 @@ TEST_F(GL1Context, SecondContextStartsFromTheDefaultStateRecord)
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
 }
 
-TEST_F(GLDrawFixture, BadTexturesAndImagesThrowAsInTheOtherLibrary)
+TEST_F(GL1Draw, BadTexturesAndImagesThrowAsInTheOtherLibrary)
 {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -140,7 +140,7 @@ TEST_F(GLDrawFixture, BadTexturesAndImagesThrowAsInTheOtherLibrary)
     EXPECT_THROW(lang::Ptr<gfx::Image>(context->createImage(stream.get(), "x.png")), io::IOException);
 }
 
-TEST_F(GLDrawFixture, NewRenderTargetReadsOpaqueMagenta)
+TEST_F(GL1Draw, NewRenderTargetReadsOpaqueMagenta)
 {
     lang::Ptr<gfx::Image> target(context->createImage(8, 8, 0, gfx::SurfaceFormat::A8B8G8R8, 0x08));
     target->lock(gfx::ContextObject::LOCK_READ);
@@ -156,7 +156,7 @@ TEST_F(GLDrawFixture, NewRenderTargetReadsOpaqueMagenta)
     target->unlock();
 }
 
-TEST_F(GLDrawFixture, ShapesKeepTheRenderStateAlphaFactor)
+TEST_F(GL1Draw, ShapesKeepTheRenderStateAlphaFactor)
 {
     struct Case
     {
@@ -186,7 +186,7 @@ TEST_F(GLDrawFixture, ShapesKeepTheRenderStateAlphaFactor)
     }
 }
 
-TEST_F(GLDrawFixture, SpriteDrawsItsImageThroughTheTemplates)
+TEST_F(GL1Draw, SpriteDrawsItsImageThroughTheTemplates)
 {
     lang::Ptr<gfx::Image> red = gl1test::flatImage(*context, 4, 4, gfx::SurfaceFormat::B8G8R8, {255, 0, 0});
     const float2 whole[4] = {float2(0, 0), float2(1, 0), float2(0, 1), float2(1, 1)};
