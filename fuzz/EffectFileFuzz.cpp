@@ -26,12 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (;;)
     {
         const size_t next = input.find(marker, start);
-        host.files["fx/" + name] = input.substr(start, next == std::string::npos ? std::string::npos : next - start);
+        host.files["fx/" + name] =
+            input.substr(start, next == std::string::npos ? std::string::npos : next - start);
         if (next == std::string::npos)
             break;
         const size_t nameStart = next + marker.size();
         const size_t lineEnd = input.find('\n', nameStart);
-        name = input.substr(nameStart, lineEnd == std::string::npos ? std::string::npos : lineEnd - nameStart);
+        name =
+            input.substr(nameStart, lineEnd == std::string::npos ? std::string::npos : lineEnd - nameStart);
         if (lineEnd == std::string::npos)
         {
             host.files["fx/" + name] = "";

@@ -92,8 +92,8 @@ void DIPrimitive::create(const VertexFormat& newFormat, int newVertexCount, int 
 
 int DIPrimitive::strideOf(int dataType) const
 {
-    return VertexFormat::getAlignedElementSize(format.getFormat(static_cast<VertexFormat::DataType>(dataType)),
-                                               format.getElementAlignment());
+    return VertexFormat::getAlignedElementSize(
+        format.getFormat(static_cast<VertexFormat::DataType>(dataType)), format.getElementAlignment());
 }
 
 void DIPrimitive::allocateData(const VertexFormat& newFormat, int newVertexCount, int newIndexCount)
@@ -158,8 +158,8 @@ void DIPrimitive::setVertexData(VertexFormat::DataType dataType, int first, cons
         return;
     const int stride = strideOf(dataType);
     const VertexFormat::ElementFormat f = format.getFormat(dataType);
-    VertexFormat::convertElements(streams[dataType] + static_cast<size_t>(first) * stride, count, source, stride,
-                                  f, VertexFormat::getElementSize(sourceFormat), sourceFormat);
+    VertexFormat::convertElements(streams[dataType] + static_cast<size_t>(first) * stride, count, source,
+                                  stride, f, VertexFormat::getElementSize(sourceFormat), sourceFormat);
 }
 
 void DIPrimitive::getVertexData(VertexFormat::DataType dataType, int first, float4* destination,
@@ -385,10 +385,12 @@ void DIPrimitive::sortTriangles(std::vector<uint8_t>& scratch, DIPrimitive* p, c
     const int weightStride = p->strideOf(VertexFormat::DT_BONEWEIGHTS);
     const int boneStride = p->strideOf(VertexFormat::DT_BONEINDICES);
 
-    auto positionOf = [&](int vertex) {
+    auto positionOf = [&](int vertex)
+    {
         if (positions == nullptr || vertex >= p->vertexCount)
             return float4(0, 0, 0, 0);
-        return VertexFormat::readElement(positionFormat, positions + static_cast<size_t>(vertex) * positionStride);
+        return VertexFormat::readElement(positionFormat,
+                                         positions + static_cast<size_t>(vertex) * positionStride);
     };
 
     for (int t = 0; t < triangles; ++t)
@@ -399,9 +401,11 @@ void DIPrimitive::sortTriangles(std::vector<uint8_t>& scratch, DIPrimitive* p, c
         if (!skinned)
         {
             const float4 a = positionOf(v[0]), b = positionOf(v[1]), c = positionOf(v[2]);
-            float4 centre((a.x + b.x + c.x) * THIRD, (a.y + b.y + c.y) * THIRD, (a.z + b.z + c.z) * THIRD, 1.0f);
+            float4 centre((a.x + b.x + c.x) * THIRD, (a.y + b.y + c.y) * THIRD, (a.z + b.z + c.z) * THIRD,
+                          1.0f);
             const float4 m = column(matrix, centre);
-            const float dx = m.x - reference.x, dy = m.y - reference.y, dz = m.z - reference.z, dw = m.w - 1.0f;
+            const float dx = m.x - reference.x, dy = m.y - reference.y, dz = m.z - reference.z,
+                        dw = m.w - 1.0f;
             key = dx * dx + dy * dy + dz * dz + dw * dw;
         }
         else
@@ -412,14 +416,16 @@ void DIPrimitive::sortTriangles(std::vector<uint8_t>& scratch, DIPrimitive* p, c
                 if (v[i] >= p->vertexCount)
                     continue;
                 const float4 pos = positionOf(v[i]);
-                const float4 w = weightStream ? VertexFormat::readElement(
-                                                    p->format.getFormat(VertexFormat::DT_BONEWEIGHTS),
+                const float4 w =
+                    weightStream
+                        ? VertexFormat::readElement(p->format.getFormat(VertexFormat::DT_BONEWEIGHTS),
                                                     weightStream + static_cast<size_t>(v[i]) * weightStride)
-                                              : float4(0, 0, 0, 0);
-                const float4 bi = boneStream ? VertexFormat::readElement(
-                                                   p->format.getFormat(VertexFormat::DT_BONEINDICES),
-                                                   boneStream + static_cast<size_t>(v[i]) * boneStride)
-                                             : float4(0, 0, 0, 0);
+                        : float4(0, 0, 0, 0);
+                const float4 bi =
+                    boneStream
+                        ? VertexFormat::readElement(p->format.getFormat(VertexFormat::DT_BONEINDICES),
+                                                    boneStream + static_cast<size_t>(v[i]) * boneStride)
+                        : float4(0, 0, 0, 0);
                 const float weight[2] = {w.x, 1.0f - w.x};
                 const float boneIndex[2] = {bi.x, bi.y};
                 for (int k = 0; k < 2; ++k)
@@ -442,9 +448,11 @@ void DIPrimitive::sortTriangles(std::vector<uint8_t>& scratch, DIPrimitive* p, c
     }
 
     if (descending)
-        std::sort(entries, entries + triangles, [](const SortEntry& a, const SortEntry& b) { return a.key > b.key; });
+        std::sort(entries, entries + triangles,
+                  [](const SortEntry& a, const SortEntry& b) { return a.key > b.key; });
     else
-        std::sort(entries, entries + triangles, [](const SortEntry& a, const SortEntry& b) { return a.key < b.key; });
+        std::sort(entries, entries + triangles,
+                  [](const SortEntry& a, const SortEntry& b) { return a.key < b.key; });
 
     for (int t = 0; t < triangles; ++t)
         std::memcpy(copy + 3 * t, p->indices + 3 * entries[t].triangle, 6);
@@ -503,11 +511,20 @@ void DIPrimitive::sort(int mode, std::vector<uint8_t>& scratch, DIPrimitive* p, 
 {
     switch (mode)
     {
-    case 1: sortBackToFront(scratch, p, camera, world, bones, boneCount); break;
-    case 2: sortFrontToBack(scratch, p, camera, world, bones, boneCount); break;
-    case 3: sortInsideOut(scratch, p); break;
-    case 4: sortOutsideIn(scratch, p); break;
-    default: break;
+    case 1:
+        sortBackToFront(scratch, p, camera, world, bones, boneCount);
+        break;
+    case 2:
+        sortFrontToBack(scratch, p, camera, world, bones, boneCount);
+        break;
+    case 3:
+        sortInsideOut(scratch, p);
+        break;
+    case 4:
+        sortOutsideIn(scratch, p);
+        break;
+    default:
+        break;
     }
 }
 

@@ -15,7 +15,8 @@ using gfx::VertexFormat;
 class TestPrimitive : public gfx::DIPrimitive
 {
 public:
-    TestPrimitive(const VertexFormat& format, int vertices, int indices, int alignment = 4) : DIPrimitive(nullptr)
+    TestPrimitive(const VertexFormat& format, int vertices, int indices, int alignment = 4)
+        : DIPrimitive(nullptr)
     {
         VertexFormat aligned = format;
         aligned.setElementAlignment(alignment);
@@ -75,8 +76,10 @@ TEST(DIPrimitive, StridesFollowTheElementAlignment)
         VertexFormat::ElementFormat format;
         int stride;
     };
-    const Case cases[] = {{"V3_8", VertexFormat::V3_8, 4}, {"V3_16", VertexFormat::V3_16, 8},
-                          {"V4_8", VertexFormat::V4_8, 4}, {"S_8", VertexFormat::S_8, 4}};
+    const Case cases[] = {{"V3_8", VertexFormat::V3_8, 4},
+                          {"V3_16", VertexFormat::V3_16, 8},
+                          {"V4_8", VertexFormat::V4_8, 4},
+                          {"S_8", VertexFormat::S_8, 4}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

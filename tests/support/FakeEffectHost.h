@@ -75,8 +75,9 @@ private:
     {
         const std::string text(source.data(), source.empty() ? 0 : source.size() - 1);
         if (text.find("FAIL_COMPILE") != std::string::npos)
-            throw gfx::GraphicsException(lang::Format(
-                std::string("Failed to compile ") + kind + " shader: {0}\n\n{1}", path, "0:1(1): error: FAIL_COMPILE"));
+            throw gfx::GraphicsException(
+                lang::Format(std::string("Failed to compile ") + kind + " shader: {0}\n\n{1}", path,
+                             "0:1(1): error: FAIL_COMPILE"));
         sources.push_back(text);
         paths.push_back(path);
         return nextShader++;

@@ -1,4 +1,6 @@
-// Sprites: clip-space quads from the batcher, one texture.
+// Sprites: clip-space quads from the batcher, one texture. The batcher sets
+// WORLDTM (the identity) and PROJTM but no VIEWTM, and sprites carry no
+// colours: an unset DT_DIFFUSE would read (0, 0, 0, 1).
 uniform mat4 PROJTM;
 uniform mat4 WORLDTM;
 attribute vec3 DT_POSITION;

@@ -21,8 +21,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace gfx
@@ -37,20 +37,25 @@ const float SHAPE_DEPTH = 0.001f;
 #ifdef TARVOLO_GL1
 const char* const BUILT_IN_EFFECTS[4] = {"sprite-plain", "sprite-alphaplain", "sprite", "sprite-alpha"};
 #else
-const char* const BUILT_IN_EFFECTS[4] = {"2d-vertexcolor", "2d-vertexcolor-alpha", "2d-sprite", "2d-sprite-alpha"};
+const char* const BUILT_IN_EFFECTS[4] = {"2d-vertexcolor", "2d-vertexcolor-alpha", "2d-sprite",
+                                         "2d-sprite-alpha"};
 #endif
 
 SurfaceFormat uploadFormat(const SurfaceFormat& format)
 {
     switch (format)
     {
-    case SurfaceFormat::R8G8B8: return SurfaceFormat::B8G8R8;
+    case SurfaceFormat::R8G8B8:
+        return SurfaceFormat::B8G8R8;
     case SurfaceFormat::A8R8G8B8:
     case SurfaceFormat::P4:
-    case SurfaceFormat::P8: return SurfaceFormat::A8B8G8R8;
+    case SurfaceFormat::P8:
+        return SurfaceFormat::A8B8G8R8;
     // OpenGL's desktop contexts take no ETC1 uploads.
-    case SurfaceFormat::ETC1_RGB_4BPP: return SurfaceFormat::R5G6B5;
-    default: return format;
+    case SurfaceFormat::ETC1_RGB_4BPP:
+        return SurfaceFormat::R5G6B5;
+    default:
+        return format;
     }
 }
 
@@ -87,7 +92,8 @@ float4 shapeColour(uint32_t colour, float alphaFactor)
 }
 
 // Uploads every level the reader holds into the texture.
-template <class Add> void uploadLevels(img::ImageReader& reader, Texture* texture, SurfaceFormat format, Add addBytes)
+template <class Add>
+void uploadLevels(img::ImageReader& reader, Texture* texture, SurfaceFormat format, Add addBytes)
 {
     const int levels = std::max(reader.getMipLevels(), 1);
     for (int level = 0; level < levels; ++level)
@@ -120,8 +126,8 @@ Shader* GL_Context::createShader(const std::string& name, int flags)
     std::map<std::string, lang::Ptr<GL_Shader>>::const_iterator cached = effectCache.find(key);
     if (cached != effectCache.end())
         return cached->second->clone();
-    const std::string file = io::PathName(std::string(path.getDrive()) + path.getDirectory(), effectFileName(key))
-                                 .toString();
+    const std::string file =
+        io::PathName(std::string(path.getDrive()) + path.getDirectory(), effectFileName(key)).toString();
     lang::Ptr<GL_Shader> effect(new GL_Shader(this, key, file, flags));
     effectCache[key] = effect;
     return effect.get();
@@ -196,7 +202,8 @@ Texture* GL_Context::createTexture(const std::string& fileName)
     lang::Ptr<img::ImageReader> reader(new img::ImageReader(stream.get(), io::getFileFormat(fileName)));
     const int mips = std::max(reader->getMipLevels(), 1);
     // Handed over with the count at 0, as every factory result.
-    Texture* texture = createTexture(reader->getWidth(), reader->getHeight(), mips - 1, reader->getFormat(), 2);
+    Texture* texture =
+        createTexture(reader->getWidth(), reader->getHeight(), mips - 1, reader->getFormat(), 2);
     try
     {
         texture->setName(fileName);
@@ -260,7 +267,8 @@ Primitive* GL_Context::createPrimitive(int type, const VertexFormat& format, int
     return new GL_Primitive(this, type, format, vertexCount, indexCount, usage);
 }
 
-Primitive* GL_Context::getDynamicPrimitive(int type, const VertexFormat& format, int vertexCount, int indexCount)
+Primitive* GL_Context::getDynamicPrimitive(int type, const VertexFormat& format, int vertexCount,
+                                           int indexCount)
 {
     for (const lang::Ptr<GL_Primitive>& primitive : dynamicPool)
         if (primitive->getPrimitiveType() == type && primitive->getVertexFormat() == format &&
@@ -284,7 +292,8 @@ float3 GL_Context::placeShapePoint(float ax, float ay, float qx, float qy) const
 
 Shader* GL_Context::shapeShader(uint32_t colour)
 {
-    return (colour >> 24) == 0xFF && renderState.alpha == 1.0f ? getVertexColorShader() : getVertexColorAlphaShader();
+    return (colour >> 24) == 0xFF && renderState.alpha == 1.0f ? getVertexColorShader()
+                                                               : getVertexColorAlphaShader();
 }
 
 void GL_Context::addShapeQuad(Shader* shader, const float3* corners, const float4* colours)
@@ -302,8 +311,8 @@ void GL_Context::drawLine(uint32_t colour, int x0, int y0, int x1, int y1, int l
     const float3 end = placeShapePoint(ax, ay, dx, dy);
     const float length = std::sqrt(dx * dx + dy * dy);
     const float ux = dx / length, uy = dy / length;
-    const float thickness = static_cast<float>(lineWidth) *
-                            (renderState.scale.y * ux * ux + renderState.scale.x * uy * uy);
+    const float thickness =
+        static_cast<float>(lineWidth) * (renderState.scale.y * ux * ux + renderState.scale.x * uy * uy);
     const int k = std::max(1, lang::floatToInt(std::trunc(thickness)));
     const float ex = end.x - start.x, ey = end.y - start.y;
     const float clipLength = std::sqrt(ex * ex + ey * ey);
@@ -312,9 +321,9 @@ void GL_Context::drawLine(uint32_t colour, int x0, int y0, int x1, int y1, int l
     const float nx = ex / clipLength, ny = ey / clipLength;
     const float hx = static_cast<float>(k) * nx / static_cast<float>(targetHeight());
     const float hy = static_cast<float>(k) * ny / static_cast<float>(targetWidth());
-    const float3 corners[4] = {float3(start.x - hy, start.y + hx, SHAPE_DEPTH),
-                               float3(start.x + hy, start.y - hx, SHAPE_DEPTH),
-                               float3(end.x - hy, end.y + hx, SHAPE_DEPTH), float3(end.x + hy, end.y - hx, SHAPE_DEPTH)};
+    const float3 corners[4] = {
+        float3(start.x - hy, start.y + hx, SHAPE_DEPTH), float3(start.x + hy, start.y - hx, SHAPE_DEPTH),
+        float3(end.x - hy, end.y + hx, SHAPE_DEPTH), float3(end.x + hy, end.y - hx, SHAPE_DEPTH)};
     if (!visible(corners, 4))
         return;
     const float4 c = shapeColour(colour, renderState.alpha);
@@ -386,9 +395,9 @@ Image* GL_Context::captureScreen(Image* target)
     const int h = std::max(targetHeight(), 0);
     if (target != nullptr && (target->getFormat() != SurfaceFormat::A8B8G8R8 ||
                               target->getTexture()->getWidth() < w || target->getTexture()->getHeight() < h))
-        throw GraphicsException(lang::Format("Cannot capture {0}x{1} into a {2}x{3} {4} image", w, h,
-                                             target->getTexture()->getWidth(), target->getTexture()->getHeight(),
-                                             target->getFormat().getName()));
+        throw GraphicsException(lang::Format(
+            "Cannot capture {0}x{1} into a {2}x{3} {4} image", w, h, target->getTexture()->getWidth(),
+            target->getTexture()->getHeight(), target->getFormat().getName()));
     lang::Ptr<io::ByteArrayOutputStream> bytes(new io::ByteArrayOutputStream());
     captureScreen(bytes.get(), io::RAW);
     Image* image = target != nullptr ? target : createImage(w, h, 0, SurfaceFormat::A8B8G8R8, 2);

@@ -49,8 +49,8 @@ GL_Image::GL_Image(GL_Context* context, int width, int height, int mipLevels, co
     : Image(context), glContext(context), texture(), width(width), height(height)
 {
     const bool npot = GLEW_ARB_texture_non_power_of_two;
-    texture = context->createTexture(npot ? width : nextPowerOfTwo(width), npot ? height : nextPowerOfTwo(height),
-                                     mipLevels, format, usage);
+    texture = context->createTexture(npot ? width : nextPowerOfTwo(width),
+                                     npot ? height : nextPowerOfTwo(height), mipLevels, format, usage);
 }
 
 GL_Image::~GL_Image() {}
@@ -109,7 +109,7 @@ void GL_Image::drawRect(float x, float y, float w, float h, const float2 texture
     if (culled)
         return;
     Shader* shader = texture->getFormat().hasAlpha() || state.alpha < 1.0f ? glContext->getSpriteAlphaShader()
-                                                                            : glContext->getSpriteShader();
+                                                                           : glContext->getSpriteShader();
     glContext->getBatcher()->add(RenderBatcher::KIND_SPRITES, shader, corners, textureCoords, nullptr, this);
 }
 
@@ -118,8 +118,8 @@ void GL_Image::draw(Context*, float x, float y, float w, float h, const float2 t
     drawRect(x, y, w, h, textureCoords);
 }
 
-void GL_Image::drawRegion(Context*, float x, float y, int srcX, int srcY, int srcWidth, int srcHeight, float w,
-                          float h)
+void GL_Image::drawRegion(Context*, float x, float y, int srcX, int srcY, int srcWidth, int srcHeight,
+                          float w, float h)
 {
     const float tw = static_cast<float>(texture->getWidth());
     const float th = static_cast<float>(texture->getHeight());
@@ -142,8 +142,8 @@ void GL_Image::drawRegion(Context*, float x, float y, int srcX, int srcY, int sr
     state.worldSpace = worldSpace;
 }
 
-void GL_Image::drawQuad(Context*, const float3 corners[4], const float2 textureCoords[4], const float4 colours[4],
-                        Shader* shader)
+void GL_Image::drawQuad(Context*, const float3 corners[4], const float2 textureCoords[4],
+                        const float4 colours[4], Shader* shader)
 {
     const float kx = 2.0f / static_cast<float>(glContext->getWidth());
     const float ky = -2.0f / static_cast<float>(glContext->getHeight());
@@ -153,11 +153,13 @@ void GL_Image::drawQuad(Context*, const float3 corners[4], const float2 textureC
     if (outsideBox(placed))
         return;
     if (shader == nullptr)
-        shader = texture->getFormat().hasAlpha() ? glContext->getSpriteAlphaShader() : glContext->getSpriteShader();
+        shader = texture->getFormat().hasAlpha() ? glContext->getSpriteAlphaShader()
+                                                 : glContext->getSpriteShader();
     glContext->getBatcher()->add(RenderBatcher::KIND_SPRITES, shader, placed, textureCoords, colours, this);
 }
 
-void GL_Image::drawQuad(Context* context, const float3 corners[4], const float2 textureCoords[4], Shader* shader)
+void GL_Image::drawQuad(Context* context, const float3 corners[4], const float2 textureCoords[4],
+                        Shader* shader)
 {
     drawQuad(context, corners, textureCoords, nullptr, shader);
 }

@@ -20,7 +20,8 @@ class GL_Context;
 class GL_Image : public Image
 {
 public:
-    GL_Image(GL_Context* context, int width, int height, int mipLevels, const SurfaceFormat& format, int usage);
+    GL_Image(GL_Context* context, int width, int height, int mipLevels, const SurfaceFormat& format,
+             int usage);
     ~GL_Image() override;
 
     GL_Image(const GL_Image&) = delete;
@@ -28,8 +29,8 @@ public:
 
     void lock(int mode) override { texture->lock(mode); }
     void unlock() override { texture->unlock(); }
-    void drawQuad(Context* context, const float3 corners[4], const float2 textureCoords[4], const float4 colours[4],
-                  Shader* shader) override;
+    void drawQuad(Context* context, const float3 corners[4], const float2 textureCoords[4],
+                  const float4 colours[4], Shader* shader) override;
     void drawQuad(Context* context, const float3 corners[4], const float2 textureCoords[4],
                   Shader* shader) override;
     void draw(Context* context, float x, float y, float width, float height,

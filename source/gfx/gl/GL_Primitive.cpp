@@ -58,8 +58,8 @@ bool GL_Primitive::buffersSupported()
 
 GL_Primitive::GL_Primitive(GL_Context* context, int type, const VertexFormat& format, int vertexCount,
                            int indexCount, int usage)
-    : DIPrimitive(context), glContext(context), shader(), indexBuffer(0), vertexBuffers(), type(type), lockMode(0),
-      usage(usage)
+    : DIPrimitive(context), glContext(context), shader(), indexBuffer(0), vertexBuffers(), type(type),
+      lockMode(0), usage(usage)
 {
     buffersAvailable = GLEW_ARB_vertex_buffer_object || glewIsSupported("GL_OES_vertex_buffer_object");
     if (!buffersAvailable)
@@ -141,11 +141,11 @@ void GL_Primitive::render()
     const int triangles = getIndexCount() > 0 ? getIndexCount() / 3 : getVertexCount() / 3;
     if (sortMode != 0 && type == TRIANGLE_LIST && triangles >= 1)
     {
-        lang::Ptr<GL_Primitive> self(this);
         lock(3);
         DepthSortValues& values = glContext->getSortValues();
         DIPrimitive::sort(sortMode, values.scratch, this, values.camera, values.world,
-                          values.bones.empty() ? nullptr : values.bones.data(), static_cast<int>(values.bones.size()));
+                          values.bones.empty() ? nullptr : values.bones.data(),
+                          static_cast<int>(values.bones.size()));
         unlock();
     }
 
@@ -187,8 +187,8 @@ void GL_Primitive::render()
         if (element == VertexFormat::V4_5)
             continue; // three 5-bit fields and a bit: no OpenGL type reads them
         glEnableVertexAttribArray(static_cast<GLuint>(location));
-        glVertexAttribPointer(static_cast<GLuint>(location), components, glType, componentBytes == 1 ? GL_TRUE : GL_FALSE,
-                              stride, pointer);
+        glVertexAttribPointer(static_cast<GLuint>(location), components, glType,
+                              componentBytes == 1 ? GL_TRUE : GL_FALSE, stride, pointer);
         enabled[enabledCount++] = location;
     }
 

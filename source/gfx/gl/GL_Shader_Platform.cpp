@@ -62,8 +62,9 @@ GLuint GL_Shader_Platform::compile(GLenum stage, GLuint& slot, const std::vector
         std::vector<char> log(static_cast<size_t>(logLength > 0 ? logLength : 1), '\0');
         glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
         glDeleteShader(shader);
-        throw GraphicsException(lang::Format(std::string("Failed to compile ") + stageName + " shader: {0}\n\n{1}",
-                                             path, std::string(log.data())));
+        throw GraphicsException(
+            lang::Format(std::string("Failed to compile ") + stageName + " shader: {0}\n\n{1}", path,
+                         std::string(log.data())));
     }
     // A second shader of one stage replaces the first, which would be lost.
     if (slot != 0)
@@ -111,8 +112,8 @@ void GL_Shader_Platform::link(unsigned vertex, unsigned fragment)
     program = created;
 
     for (int type = 0; type < VertexFormat::DT_COUNT; ++type)
-        attributeLocations[type] =
-            glGetAttribLocation(program, VertexFormat::getDataTypeName(static_cast<VertexFormat::DataType>(type)));
+        attributeLocations[type] = glGetAttribLocation(
+            program, VertexFormat::getDataTypeName(static_cast<VertexFormat::DataType>(type)));
 
     uniforms.clear();
     floatCache.clear();
@@ -131,10 +132,10 @@ void GL_Shader_Platform::link(unsigned vertex, unsigned fragment)
         GLint size = 0;
         GLenum type = 0;
         std::fill(name.begin(), name.end(), '\0');
-        glGetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size() - 1), &length, &size,
-                           &type, name.data());
-        std::string uniform = length > 0 ? std::string(name.data(), static_cast<size_t>(length))
-                                         : std::string(name.data());
+        glGetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size() - 1), &length,
+                           &size, &type, name.data());
+        std::string uniform =
+            length > 0 ? std::string(name.data(), static_cast<size_t>(length)) : std::string(name.data());
         const size_t bracket = uniform.find('[');
         if (bracket != std::string::npos)
             uniform.resize(bracket);

@@ -26,19 +26,42 @@ bool uploadOf(SurfaceFormat format, Upload& upload)
     switch (format)
     {
     case SurfaceFormat::R8G8B8:
-    case SurfaceFormat::B8G8R8: upload = {GL_RGB, GL_UNSIGNED_BYTE, false}; return true;
+    case SurfaceFormat::B8G8R8:
+        upload = {GL_RGB, GL_UNSIGNED_BYTE, false};
+        return true;
     case SurfaceFormat::A8R8G8B8:
-    case SurfaceFormat::A8B8G8R8: upload = {GL_RGBA, GL_UNSIGNED_BYTE, false}; return true;
-    case SurfaceFormat::R5G6B5: upload = {GL_RGB, GL_UNSIGNED_SHORT_5_6_5, false}; return true;
-    case SurfaceFormat::L8: upload = {GL_LUMINANCE, GL_UNSIGNED_BYTE, false}; return true;
-    case SurfaceFormat::A8L8: upload = {GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, false}; return true;
-    case SurfaceFormat::R4G4B4A4: upload = {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, false}; return true;
-    case SurfaceFormat::R5G5B5A1: upload = {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, false}; return true;
-    case SurfaceFormat::A8: upload = {GL_ALPHA, GL_UNSIGNED_BYTE, false}; return true;
-    case SurfaceFormat::DXT1: upload = {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, true}; return true;
-    case SurfaceFormat::DXT3: upload = {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, true}; return true;
-    case SurfaceFormat::DXT5: upload = {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, true}; return true;
-    default: return false;
+    case SurfaceFormat::A8B8G8R8:
+        upload = {GL_RGBA, GL_UNSIGNED_BYTE, false};
+        return true;
+    case SurfaceFormat::R5G6B5:
+        upload = {GL_RGB, GL_UNSIGNED_SHORT_5_6_5, false};
+        return true;
+    case SurfaceFormat::L8:
+        upload = {GL_LUMINANCE, GL_UNSIGNED_BYTE, false};
+        return true;
+    case SurfaceFormat::A8L8:
+        upload = {GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, false};
+        return true;
+    case SurfaceFormat::R4G4B4A4:
+        upload = {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, false};
+        return true;
+    case SurfaceFormat::R5G5B5A1:
+        upload = {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, false};
+        return true;
+    case SurfaceFormat::A8:
+        upload = {GL_ALPHA, GL_UNSIGNED_BYTE, false};
+        return true;
+    case SurfaceFormat::DXT1:
+        upload = {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, true};
+        return true;
+    case SurfaceFormat::DXT3:
+        upload = {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, true};
+        return true;
+    case SurfaceFormat::DXT5:
+        upload = {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, true};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -92,22 +115,24 @@ FramebufferCalls framebufferCalls()
     // not report it, so nothing is called then.
     if (!GLEW_EXT_framebuffer_object)
         return FramebufferCalls{};
-    FramebufferCalls ext = {glGenFramebuffersEXT,      glBindFramebufferEXT,   glFramebufferTexture2DEXT,
-                            glCheckFramebufferStatusEXT, glDeleteFramebuffersEXT, glGenRenderbuffersEXT,
-                            glBindRenderbufferEXT,     glRenderbufferStorageEXT, glFramebufferRenderbufferEXT,
-                            glDeleteRenderbuffersEXT};
+    FramebufferCalls ext = {glGenFramebuffersEXT,         glBindFramebufferEXT,
+                            glFramebufferTexture2DEXT,    glCheckFramebufferStatusEXT,
+                            glDeleteFramebuffersEXT,      glGenRenderbuffersEXT,
+                            glBindRenderbufferEXT,        glRenderbufferStorageEXT,
+                            glFramebufferRenderbufferEXT, glDeleteRenderbuffersEXT};
     return ext;
 #else
-    FramebufferCalls core = {glGenFramebuffers,      glBindFramebuffer,   glFramebufferTexture2D,
-                             glCheckFramebufferStatus, glDeleteFramebuffers, glGenRenderbuffers,
-                             glBindRenderbuffer,     glRenderbufferStorage, glFramebufferRenderbuffer,
+    FramebufferCalls core = {glGenFramebuffers,        glBindFramebuffer,     glFramebufferTexture2D,
+                             glCheckFramebufferStatus, glDeleteFramebuffers,  glGenRenderbuffers,
+                             glBindRenderbuffer,       glRenderbufferStorage, glFramebufferRenderbuffer,
                              glDeleteRenderbuffers};
     if (core.complete())
         return core;
-    FramebufferCalls ext = {glGenFramebuffersEXT,      glBindFramebufferEXT,   glFramebufferTexture2DEXT,
-                            glCheckFramebufferStatusEXT, glDeleteFramebuffersEXT, glGenRenderbuffersEXT,
-                            glBindRenderbufferEXT,     glRenderbufferStorageEXT, glFramebufferRenderbufferEXT,
-                            glDeleteRenderbuffersEXT};
+    FramebufferCalls ext = {glGenFramebuffersEXT,         glBindFramebufferEXT,
+                            glFramebufferTexture2DEXT,    glCheckFramebufferStatusEXT,
+                            glDeleteFramebuffersEXT,      glGenRenderbuffersEXT,
+                            glBindRenderbufferEXT,        glRenderbufferStorageEXT,
+                            glFramebufferRenderbufferEXT, glDeleteRenderbuffersEXT};
     return ext;
 #endif
 }
@@ -181,8 +206,8 @@ void GL_Texture::create(int mipLevels, int usage)
         throw GraphicsException(lang::Format("Texture is too large: {0}x{1}, maximum supported size: {2}x{3}",
                                              width, height, maxSize, maxSize));
     if (width < 0 || height < 0 || mipLevels < 0 || mipLevels > 31)
-        throw GraphicsException(lang::Format("Invalid texture size {0}x{1} with {2} extra levels", width, height,
-                                             mipLevels));
+        throw GraphicsException(
+            lang::Format("Invalid texture size {0}x{1} with {2} extra levels", width, height, mipLevels));
     const Upload upload = requireUpload(format);
 #ifdef TARVOLO_GL1
     // Without framebuffer objects a target is a plain texture, and drawing
@@ -248,9 +273,8 @@ void GL_Texture::createRenderTarget()
     calls.bindRenderbuffer(GL_RENDERBUFFER, 0);
     calls.bindFramebuffer(GL_FRAMEBUFFER, boundFramebuffer);
     if (status != GL_FRAMEBUFFER_COMPLETE)
-        throw GraphicsException(
-            lang::Format("Render target {0}x{1} {2} is incomplete (status {3})", width, height,
-                         format.getName(), static_cast<double>(status)));
+        throw GraphicsException(lang::Format("Render target {0}x{1} {2} is incomplete (status {3})", width,
+                                             height, format.getName(), static_cast<double>(status)));
 }
 
 void GL_Texture::releaseGL()
@@ -295,8 +319,8 @@ void GL_Texture::setData(int x, int y, const void* pixels, int pitch, int level,
         requireUpload(format);
         dataPitch = SurfaceFormat::getDataSize(format, 1, w);
         converted.resize(static_cast<size_t>(SurfaceFormat::getDataSize(format, h, w)));
-        SurfaceFormat::convert(format, converted.data(), dataPitch, SurfaceFormat::UNKNOWN, nullptr, dataFormat,
-                               pixels, pitch, SurfaceFormat::UNKNOWN, nullptr, w, h);
+        SurfaceFormat::convert(format, converted.data(), dataPitch, SurfaceFormat::UNKNOWN, nullptr,
+                               dataFormat, pixels, pitch, SurfaceFormat::UNKNOWN, nullptr, w, h);
         data = converted.data();
         uploadFormat = format;
     }

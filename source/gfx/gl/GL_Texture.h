@@ -22,7 +22,8 @@ public:
     /// `mipLevels` extra levels beyond level 0. Throws gfx::GraphicsException
     /// for a size above GL_MAX_TEXTURE_SIZE, a format OpenGL cannot take, and
     /// a render target without framebuffer support or an incomplete one.
-    GL_Texture(Context* context, int width, int height, int mipLevels, const SurfaceFormat& format, int usage);
+    GL_Texture(Context* context, int width, int height, int mipLevels, const SurfaceFormat& format,
+               int usage);
     ~GL_Texture() override;
 
     GL_Texture(const GL_Texture&) = delete;

@@ -30,8 +30,8 @@ struct GL2
     PFNGLGETVERTEXATTRIBIVPROC getVertexAttribiv;
 
     GL2()
-        : getUniformLocation(reinterpret_cast<PFNGLGETUNIFORMLOCATIONPROC>(
-              SDL_GL_GetProcAddress("glGetUniformLocation"))),
+        : getUniformLocation(
+              reinterpret_cast<PFNGLGETUNIFORMLOCATIONPROC>(SDL_GL_GetProcAddress("glGetUniformLocation"))),
           uniform1f(reinterpret_cast<PFNGLUNIFORM1FPROC>(SDL_GL_GetProcAddress("glUniform1f"))),
           getUniformfv(reinterpret_cast<PFNGLGETUNIFORMFVPROC>(SDL_GL_GetProcAddress("glGetUniformfv"))),
           getAttribLocation(
@@ -56,7 +56,8 @@ lang::Ptr<gfx::Primitive> screenQuad(gfx::Context& context)
     format.setPositionFormat(gfx::VertexFormat::V3_32);
     format.addTextureCoordinates(gfx::VertexFormat::V2_32);
     lang::Ptr<gfx::Primitive> quad(context.createPrimitive(gfx::Primitive::TRIANGLE_STRIP, format, 4, 0, 0));
-    const float4 positions[4] = {float4(-1, 1, 0, 1), float4(1, 1, 0, 1), float4(-1, -1, 0, 1), float4(1, -1, 0, 1)};
+    const float4 positions[4] = {float4(-1, 1, 0, 1), float4(1, 1, 0, 1), float4(-1, -1, 0, 1),
+                                 float4(1, -1, 0, 1)};
     const float4 coords[4] = {float4(0, 0, 0, 0), float4(1, 0, 0, 0), float4(0, 1, 0, 0), float4(1, 1, 0, 0)};
     quad->lock(gfx::ContextObject::LOCK_WRITE);
     quad->setPositions(0, positions, 4);
@@ -125,10 +126,11 @@ TEST_F(GLDrawFixture, UniformWithALongNameReceivesItsValue)
 {
     const std::string name = "RED_LEVEL_OF_A_UNIFORM_WHOSE_NAME_IS_LONG";
     ASSERT_GT(name.size(), 31u);
-    shaders.write("shaders/gl/long.fs", "uniform float " + name + ";\nvoid main() { gl_FragColor = vec4(" + name +
-                                            ", 0.0, 0.0, 1.0); }");
-    shaders.write("shaders/gl/long.fx", "#version 120\ntechnique T { pass P { VertexShader = 2d-sprite.vs ;\n"
-                                        "PixelShader = long.fs ; EnableDepthTest = FALSE ; EnableCulling = FALSE ; } }");
+    shaders.write("shaders/gl/long.fs", "uniform float " + name + ";\nvoid main() { gl_FragColor = vec4(" +
+                                            name + ", 0.0, 0.0, 1.0); }");
+    shaders.write("shaders/gl/long.fx",
+                  "#version 120\ntechnique T { pass P { VertexShader = 2d-sprite.vs ;\n"
+                  "PixelShader = long.fs ; EnableDepthTest = FALSE ; EnableCulling = FALSE ; } }");
     lang::Ptr<gfx::Shader> effect(context->createShader("shaders/gl/long", 0));
     effect->setFloat(name.c_str(), 1.0f);
     effect->setMatrix(gfx::ShaderParam::PROJTM, float4x4(1.0f));
@@ -171,7 +173,8 @@ TEST_F(GLDrawFixture, AttributesTakeTheirElementTypes)
     gfx::VertexFormat format;
     format.setPositionFormat(gfx::VertexFormat::V3_16);
     format.setDiffuseFormat(gfx::VertexFormat::V4_8);
-    lang::Ptr<gfx::Primitive> primitive(context->createPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 3, 0, 0));
+    lang::Ptr<gfx::Primitive> primitive(
+        context->createPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 3, 0, 0));
     const float4 positions[3] = {float4(-1, -1, 0, 1), float4(3, -1, 0, 1), float4(-1, 3, 0, 1)};
     const float4 colours[3] = {float4(0, 0, 255, 255), float4(0, 0, 255, 255), float4(0, 0, 255, 255)};
     primitive->lock(gfx::ContextObject::LOCK_WRITE);

@@ -32,7 +32,8 @@ lang::Ptr<gfx::Image> loadQuadrants(gfx::Context& context)
     png.height = 16;
     png.pixels = test::quadrants(16, 16);
     const test::Bytes bytes = test::makePng(png);
-    lang::Ptr<io::InputStream> stream(new io::ByteArrayInputStream(bytes.data(), static_cast<int>(bytes.size())));
+    lang::Ptr<io::InputStream> stream(
+        new io::ByteArrayInputStream(bytes.data(), static_cast<int>(bytes.size())));
     return lang::Ptr<gfx::Image>(context.createImage(stream.get(), "q.png"));
 }
 
@@ -81,6 +82,40 @@ TEST_F(GLDrawFixture, SpriteShowsItsQuadrantsScaledWithDrawAndDrawRegion)
         EXPECT_PIXEL(readPixel(4, 4, H), 0, 0, 64);
         EXPECT_PIXEL(readPixel(44, 44, H), 0, 0, 64);
     }
+}
+
+TEST_F(GLDrawFixture, RotatedSpriteTurnsAroundTheOrigin)
+{
+    lang::Ptr<gfx::Image> image = loadQuadrants(*context);
+    context->clear(0xFF000040, true, true, false);
+    gfx::RenderState& state = context->getRenderState();
+    state.setOrigin(float2(16, 16));
+    state.setRotation(3.14159265f);
+    image->draw(context.get(), 8, 8, 32, 32, WHOLE);
+    context->flush();
+    state.reset();
+    // Half a turn around the centre: red ends at the bottom right.
+    EXPECT_PIXEL(readPixel(32, 32, H), 255, 0, 0);
+    EXPECT_PIXEL(readPixel(16, 32, H), 0, 255, 0);
+    EXPECT_PIXEL(readPixel(32, 16, H), 0, 0, 255);
+    EXPECT_PIXEL(readPixel(16, 16, H), 255, 255, 255);
+    EXPECT_PIXEL(readPixel(50, 40, H), 0, 0, 64);
+}
+
+TEST_F(GLDrawFixture, QuadsTakeScreenCornersAndColours)
+{
+    lang::Ptr<gfx::Image> image =
+        flatImage(*context, 4, 4, gfx::SurfaceFormat::A8B8G8R8, {255, 255, 255, 255});
+    context->clear(0xFF000000, true, true, false);
+    const float3 corners[4] = {float3(8, 8, 0), float3(24, 8, 0), float3(8, 24, 0), float3(24, 24, 0)};
+    image->drawQuad(context.get(), corners, WHOLE, nullptr);
+    const float3 offscreen[4] = {float3(-40, 8, 0), float3(-30, 8, 0), float3(-40, 24, 0),
+                                 float3(-30, 24, 0)};
+    context->flush();
+    image->drawQuad(context.get(), offscreen, WHOLE, nullptr);
+    EXPECT_EQ(0, context->getBatcher()->getVertexCount());
+    EXPECT_PIXEL(readPixel(16, 16, H), 255, 255, 255);
+    EXPECT_PIXEL(readPixel(30, 30, H), 0, 0, 0);
 }
 
 TEST_F(GLDrawFixture, AlphaBlendsOverTheBackground)
@@ -276,7 +311,7 @@ TEST_F(GLDrawFixture, MaskedEffectShowsTheBaseWhereTheMaskIsOpaque)
     format.addTextureCoordinates(gfx::VertexFormat::V2_32);
     format.addTextureCoordinates(gfx::VertexFormat::V2_32);
     gfx::Primitive* primitive = context->getDynamicPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 6, 0);
-    const float4 positions[6] = {float4(-1, 1, 0, 1), float4(1, 1, 0, 1),  float4(-1, -1, 0, 1),
+    const float4 positions[6] = {float4(-1, 1, 0, 1),  float4(1, 1, 0, 1), float4(-1, -1, 0, 1),
                                  float4(-1, -1, 0, 1), float4(1, 1, 0, 1), float4(1, -1, 0, 1)};
     const float4 coords[6] = {float4(0, 0, 0, 0), float4(1, 0, 0, 0), float4(0, 1, 0, 0),
                               float4(0, 1, 0, 0), float4(1, 0, 0, 0), float4(1, 1, 0, 0)};
@@ -308,17 +343,19 @@ TEST_F(GLDrawFixture, MaskedEffectShowsTheBaseWhereTheMaskIsOpaque)
 
 TEST_F(GLDrawFixture, SortModeReordersIndicesBeforeTheDraw)
 {
-    shaders.write("shaders/gl/sorted.fx", "sort = fronttoback ;\n#version 120\ntechnique T { pass P {\n"
-                                          "VertexShader = 2d-vertexcolor.vs ; PixelShader = 2d-vertexcolor.fs ;\n"
-                                          "EnableDepthTest = FALSE ; EnableCulling = FALSE ; } }");
+    shaders.write("shaders/gl/sorted.fx",
+                  "sort = fronttoback ;\n#version 120\ntechnique T { pass P {\n"
+                  "VertexShader = 2d-vertexcolor.vs ; PixelShader = 2d-vertexcolor.fs ;\n"
+                  "EnableDepthTest = FALSE ; EnableCulling = FALSE ; } }");
     lang::Ptr<gfx::Shader> effect(context->createShader("shaders/gl/sorted", 0));
     ASSERT_EQ(2, effect->getSortMode());
     gfx::VertexFormat format;
     format.setPositionFormat(gfx::VertexFormat::V3_32);
     format.setDiffuseFormat(gfx::VertexFormat::V4_8);
-    lang::Ptr<gfx::Primitive> primitive(context->createPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 6, 6, 0));
+    lang::Ptr<gfx::Primitive> primitive(
+        context->createPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 6, 6, 0));
     // Two triangles over the same pixels: green far from the camera, red near it.
-    const float4 positions[6] = {float4(-1, -1, 0.5f, 1), float4(3, -1, 0.5f, 1),  float4(-1, 3, 0.5f, 1),
+    const float4 positions[6] = {float4(-1, -1, 0.5f, 1),  float4(3, -1, 0.5f, 1),  float4(-1, 3, 0.5f, 1),
                                  float4(-1, -1, -0.5f, 1), float4(3, -1, -0.5f, 1), float4(-1, 3, -0.5f, 1)};
     const float4 colours[6] = {float4(0, 255, 0, 255), float4(0, 255, 0, 255), float4(0, 255, 0, 255),
                                float4(255, 0, 0, 255), float4(255, 0, 0, 255), float4(255, 0, 0, 255)};
@@ -371,6 +408,19 @@ TEST_F(GLDrawFixture, DynamicPoolRoundsCapacitiesAndReusesWhatFits)
                  gfx::GraphicsException);
 }
 
+TEST_F(GLDrawFixture, FactoriesCountWhatTheyMake)
+{
+    context->statistics.reset();
+    lang::Ptr<gfx::Texture> texture(context->createTexture(8, 4, 0, gfx::SurfaceFormat::R8G8B8, 0));
+    EXPECT_EQ(gfx::SurfaceFormat::B8G8R8, texture->getFormat());
+    lang::Ptr<gfx::Image> image(context->createImage(4, 4, 0, gfx::SurfaceFormat::A8R8G8B8, 0));
+    EXPECT_EQ(gfx::SurfaceFormat::A8B8G8R8, image->getFormat());
+    EXPECT_EQ(2, context->statistics.get(gfx::RenderStatistics::TEXTURES));
+    EXPECT_EQ(8 * 4 * 3 + 4 * 4 * 4, context->statistics.get(gfx::RenderStatistics::TEXTURE_BYTES));
+    EXPECT_EQ(1, context->statistics.get(gfx::RenderStatistics::IMAGES));
+    EXPECT_EQ(4 * 4 * 4, context->statistics.get(gfx::RenderStatistics::IMAGE_BYTES));
+}
+
 TEST_F(GLDrawFixture, EffectCacheGivesTheFirstInstanceThenClones)
 {
     lang::Ptr<gfx::Shader> first(context->createShader("shaders/gl/2d-sprite", 0));
@@ -388,8 +438,9 @@ TEST_F(GLDrawFixture, EffectCacheGivesTheFirstInstanceThenClones)
 TEST_F(GLDrawFixture, BadEffectsFailEveryTimeWithTheirMessage)
 {
     shaders.write("shaders/gl/bad.fx", "technique { pass");
-    shaders.write("shaders/gl/broken.fx", "#version 120\ntechnique T { pass P { VertexShader = 2d-sprite.vs ;\n"
-                                          "PixelShader = broken.fs ; } }");
+    shaders.write("shaders/gl/broken.fx",
+                  "#version 120\ntechnique T { pass P { VertexShader = 2d-sprite.vs ;\n"
+                  "PixelShader = broken.fs ; } }");
     shaders.write("shaders/gl/broken.fs", "void main() { gl_FragColor = nonsense; }");
     struct Case
     {
@@ -402,14 +453,16 @@ TEST_F(GLDrawFixture, BadEffectsFailEveryTimeWithTheirMessage)
          "Error in effect: shaders/gl/bad.fx\n\nLine 1: Malformed or missing name '{' for 'technique'"},
         {"missing", "shaders/gl/none", "Error in effect: shaders/gl/none.fx\n\n"},
         {"compile error", "shaders/gl/broken",
-         "Error in effect: shaders/gl/broken.fx\n\nFailed to compile fragment shader: shaders/gl/broken.fs\n\n"},
+         "Error in effect: shaders/gl/broken.fx\n\nFailed to compile fragment shader: "
+         "shaders/gl/broken.fs\n\n"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         for (int attempt = 0; attempt < 2; ++attempt)
         {
-            const std::string message = messageOf([&] { lang::Ptr<gfx::Shader>(context->createShader(c.effect, 0)); });
+            const std::string message =
+                messageOf([&] { lang::Ptr<gfx::Shader>(context->createShader(c.effect, 0)); });
             EXPECT_EQ(c.start, message.substr(0, c.start.size()));
             EXPECT_GE(message.size(), c.start.size());
         }
@@ -421,14 +474,18 @@ TEST_F(GLDrawFixture, BadTexturesAndImagesThrow)
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     const std::string max = std::to_string(maxSize);
-    EXPECT_EQ("Texture is too large: " + std::to_string(maxSize + 1) + "x1, maximum supported size: " + max + "x" +
-                  max,
-              messageOf([&] {
-                  lang::Ptr<gfx::Texture>(context->createTexture(maxSize + 1, 1, 0, gfx::SurfaceFormat::A8B8G8R8, 0));
-              }));
-    EXPECT_EQ("Unsupported texture format: X8R8G8B8", messageOf([&] {
-                  lang::Ptr<gfx::Texture>(context->createTexture(4, 4, 0, gfx::SurfaceFormat::X8R8G8B8, 0));
-              }));
+    EXPECT_EQ("Texture is too large: " + std::to_string(maxSize + 1) + "x1, maximum supported size: " + max +
+                  "x" + max,
+              messageOf(
+                  [&] {
+                      lang::Ptr<gfx::Texture>(
+                          context->createTexture(maxSize + 1, 1, 0, gfx::SurfaceFormat::A8B8G8R8, 0));
+                  }));
+    EXPECT_EQ("Unsupported texture format: X8R8G8B8", messageOf(
+                                                          [&] {
+                                                              lang::Ptr<gfx::Texture>(context->createTexture(
+                                                                  4, 4, 0, gfx::SurfaceFormat::X8R8G8B8, 0));
+                                                          }));
     EXPECT_EQ("Cube textures not supported", messageOf([&] { context->createCubeTexture(); }));
     lang::Ptr<gfx::Texture> texture(context->createTexture(4, 4, 0, gfx::SurfaceFormat::A8B8G8R8, 0));
     EXPECT_EQ("Only LOCK_READ is supported when locking texture",

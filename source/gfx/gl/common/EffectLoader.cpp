@@ -330,12 +330,13 @@ void expandIncludes(EffectHost& host, std::vector<char>& text, const std::string
     while (findInclude(text, path, include))
     {
         if (std::find(chain.begin(), chain.end(), include.fileName) != chain.end())
-            throw GraphicsException(lang::Format(
-                "File {0} contains cyclic dependencies ({1}) which are not supported!", path, include.fileName));
+            throw GraphicsException(
+                lang::Format("File {0} contains cyclic dependencies ({1}) which are not supported!", path,
+                             include.fileName));
         chain.push_back(include.fileName);
         const std::vector<char> included = host.readFile(siblingPath(path, include.fileName));
-        const size_t includedLength = included.empty() ? 0 : (included.back() == '\0' ? included.size() - 1
-                                                                                        : included.size());
+        const size_t includedLength =
+            included.empty() ? 0 : (included.back() == '\0' ? included.size() - 1 : included.size());
         text.erase(text.begin() + static_cast<std::ptrdiff_t>(include.start),
                    text.begin() + static_cast<std::ptrdiff_t>(include.lineEnd));
         text.insert(text.begin() + static_cast<std::ptrdiff_t>(include.start), included.begin(),
@@ -356,12 +357,15 @@ bool isEffectDelimiter(char c)
     case ';':
     case '=':
     case '{':
-    case '}': return true;
-    default: return false;
+    case '}':
+        return true;
+    default:
+        return false;
     }
 }
 
-void tokenizeEffect(const std::vector<char>& text, std::vector<std::string>& tokens, std::vector<int32_t>& lines)
+void tokenizeEffect(const std::vector<char>& text, std::vector<std::string>& tokens,
+                    std::vector<int32_t>& lines)
 {
     tokens.clear();
     lines.clear();

@@ -51,7 +51,8 @@ void expandIncludes(EffectHost& host, std::vector<char>& text, const std::string
 bool isEffectDelimiter(char c);
 
 /// Tokens of the expanded text with the line on which each starts (from 1).
-void tokenizeEffect(const std::vector<char>& text, std::vector<std::string>& tokens, std::vector<int32_t>& lines);
+void tokenizeEffect(const std::vector<char>& text, std::vector<std::string>& tokens,
+                    std::vector<int32_t>& lines);
 
 /// Builds techniques and passes into `effect`, compiling and linking each
 /// pass's programs through its host.

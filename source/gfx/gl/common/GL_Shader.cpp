@@ -17,14 +17,16 @@ namespace gl2
 namespace
 {
 
-const char* const PARAM_NAMES[] = {"NONE",    "CAMERAP", "WORLDTM", "VIEWTM",  "VIEWTMINV", "VIEWPROJTM", "PROJTM",
-                                   "TOTALTM", "BONEWORLDTM", "TIME",  "LIGHTP0", "LIGHTP1",   "LIGHTP2",    "LIGHTP3",
-                                   "LIGHTP4", "LIGHTP5", "LIGHTP6", "LIGHTP7", "LIGHTC0",   "LIGHTC1",    "LIGHTC2",
-                                   "LIGHTC3", "LIGHTC4", "LIGHTC5", "LIGHTC6", "LIGHTC7"};
+const char* const PARAM_NAMES[] = {"NONE",    "CAMERAP", "WORLDTM",     "VIEWTM",  "VIEWTMINV", "VIEWPROJTM",
+                                   "PROJTM",  "TOTALTM", "BONEWORLDTM", "TIME",    "LIGHTP0",   "LIGHTP1",
+                                   "LIGHTP2", "LIGHTP3", "LIGHTP4",     "LIGHTP5", "LIGHTP6",   "LIGHTP7",
+                                   "LIGHTC0", "LIGHTC1", "LIGHTC2",     "LIGHTC3", "LIGHTC4",   "LIGHTC5",
+                                   "LIGHTC6", "LIGHTC7"};
 const int PARAM_COUNT = sizeof(PARAM_NAMES) / sizeof(PARAM_NAMES[0]);
 const uint8_t NO_TECHNIQUE = 255;
 
-template <class T, class V> void setOrAdd(std::vector<std::pair<std::string, T>>& table, const char* name, const V& value)
+template <class T, class V>
+void setOrAdd(std::vector<std::pair<std::string, T>>& table, const char* name, const V& value)
 {
     if (name == nullptr)
         return;
@@ -57,8 +59,8 @@ int8_t parsePriority(const std::string& value)
 } // namespace
 
 GL_Shader::GL_Shader(EffectHost* host, const std::string& name, const std::string& path, int flags)
-    : Shader(host->getEffectContext()), host(host), techniques(), name(name), path(path), flags(flags), sortMode(0),
-      priority(0), selectedTechnique(0), currentPass(nullptr), techniqueSelected(true)
+    : Shader(host->getEffectContext()), host(host), techniques(), name(name), path(path), flags(flags),
+      sortMode(0), priority(0), selectedTechnique(0), currentPass(nullptr), techniqueSelected(true)
 {
     loadEffect(this, path, name);
     selectedTechnique = 0;
@@ -66,10 +68,11 @@ GL_Shader::GL_Shader(EffectHost* host, const std::string& name, const std::strin
 }
 
 GL_Shader::GL_Shader(const GL_Shader& other)
-    : Shader(other.context), host(other.host), techniques(), name(other.name), path(other.path), flags(other.flags),
-      sortMode(other.sortMode), priority(other.priority), selectedTechnique(other.selectedTechnique),
-      currentPass(nullptr), techniqueSelected(other.techniqueSelected), floats(other.floats),
-      vectors(other.vectors), matrices(other.matrices), matrixArrays(other.matrixArrays), textures(other.textures)
+    : Shader(other.context), host(other.host), techniques(), name(other.name), path(other.path),
+      flags(other.flags), sortMode(other.sortMode), priority(other.priority),
+      selectedTechnique(other.selectedTechnique), currentPass(nullptr),
+      techniqueSelected(other.techniqueSelected), floats(other.floats), vectors(other.vectors),
+      matrices(other.matrices), matrixArrays(other.matrixArrays), textures(other.textures)
 {
     for (const lang::Ptr<GL_Technique>& source : other.techniques)
     {
@@ -250,8 +253,8 @@ void GL_Shader::beginPass(int index)
     for (const std::pair<std::string, float4x4>& p : matrices)
         program->setUniformMatrix(program->getUniformLocation(p.first.c_str()), p.second);
     for (size_t unit = 0; unit < textures.size(); ++unit)
-        program->bindSampler(program->getUniformLocation(textures[unit].first.c_str()), static_cast<int>(unit),
-                             textures[unit].second.get());
+        program->bindSampler(program->getUniformLocation(textures[unit].first.c_str()),
+                             static_cast<int>(unit), textures[unit].second.get());
     for (const std::pair<std::string, std::vector<float4x4>>& p : matrixArrays)
         if (!p.second.empty())
             program->setUniformMatrixArray(program->getUniformLocation(p.first.c_str()), p.second.data(),

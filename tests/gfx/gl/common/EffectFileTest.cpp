@@ -64,18 +64,22 @@ TEST(EffectFile, ReportsEveryGrammarErrorWithItsLine)
         {"define with a value then more", "#define X 1 = 2 ;", "Unknown property for shader: 1"},
         {"stray brace", "\n\n}", "Line 3: Unexpected '}' encountered"},
         {"technique cut", "technique T", "Line 1: Unexpected EOF while parsing 'technique'"},
-        {"technique name malformed", "technique { {", "Line 1: Malformed or missing name '{' for 'technique'"},
+        {"technique name malformed", "technique { {",
+         "Line 1: Malformed or missing name '{' for 'technique'"},
         {"technique without brace", "technique T pass", "Line 1: Expected '{' instead of: pass"},
         {"property cut", "priority = 3", "Line 1: Unexpected EOF while parsing property"},
         {"property name malformed", "= = 3 ;", "Line 1: Malformed name '=' for property!"},
-        {"property without equals", "priority 3 ; ;", "Line 1: Malformed property! Expecting '=' instead of 3"},
+        {"property without equals", "priority 3 ; ;",
+         "Line 1: Malformed property! Expecting '=' instead of 3"},
         {"property value malformed", "priority = ; ;", "Line 1: Malformed value ';' for property!"},
-        {"property without semicolon", "priority = 3 4", "Line 1: Malformed property! Expecting ';' instead of 4"},
+        {"property without semicolon", "priority = 3 4",
+         "Line 1: Malformed property! Expecting ';' instead of 4"},
         {"slashes are no comment", "// note\npriority = 1 ;",
          "Line 1: Malformed property! Expecting '=' instead of note"},
         {"not a pass", "technique T { passe P { } }", "Line 1: Unexpected token 'passe', expecting 'pass'"},
         {"pass cut", "technique T { pass P", "Line 1: Unexpected EOF while parsing 'pass'"},
-        {"pass name malformed", "technique T { pass ; { } }", "Line 1: Malformed or missing name ';' for 'pass'"},
+        {"pass name malformed", "technique T { pass ; { } }",
+         "Line 1: Malformed or missing name ';' for 'pass'"},
         {"pass without brace", "technique T { pass P ( } }", "Line 1: Expected '{' instead of: ("},
         {"pass property cut", "technique T { pass P { a = b",
          "Line 1: Unexpected EOF while parsing pass property"},
@@ -84,7 +88,8 @@ TEST(EffectFile, ReportsEveryGrammarErrorWithItsLine)
         {"pass without pixel shader", "technique T { pass P {\nVertexShader = a.vs ;\n} }",
          "Line 3: Pass missing pixel shader!"},
         {"unclosed technique", "technique T {", "Unexpected EOF while parsing file"},
-        {"unclosed pass", "technique T { pass P { " + std::string(PASS_BODY), "Unexpected EOF while parsing file"},
+        {"unclosed pass", "technique T { pass P { " + std::string(PASS_BODY),
+         "Unexpected EOF while parsing file"},
         {"unknown property", "Colour = red ;", "Unknown property for shader: Colour"},
         {"unknown sort", "sort = Sideways ;", "Unknown sort mode Sideways"},
         {"unknown pass key", onePass("Fog = TRUE ;"), "Unsupported key \"Fog\""},
@@ -94,13 +99,15 @@ TEST(EffectFile, ReportsEveryGrammarErrorWithItsLine)
         {"CRLF line number", "\r\n\r\n\r\n\r\n}\r\n", "Line 5: Unexpected '}' encountered"},
         {"undefined ifdef left open", "#ifdef NOPE\n}", ""},
         {"undefined ifdef takes else", "#ifdef NOPE\n} #else\npriority = 1 ;\n#endif", ""},
-        {"undefined ifdef skips nested group",
-         "#ifdef NOPE\n#ifdef ALSO\n}\n#endif\n}\n#else\n}\n#endif", "Line 7: Unexpected '}' encountered"},
+        {"undefined ifdef skips nested group", "#ifdef NOPE\n#ifdef ALSO\n}\n#endif\n}\n#else\n}\n#endif",
+         "Line 7: Unexpected '}' encountered"},
         {"defined ifdef skips else", "#define YES\n#ifdef YES\npriority = 1 ;\n#else\n}\n#endif", ""},
         {"pragma defines", "#pragma YES\n#ifdef YES\n}\n#endif", "Line 3: Unexpected '}' encountered"},
         {"pass define ends with the pass",
-         "technique T { pass P { #define INNER " + std::string(PASS_BODY) + " } }\n#ifdef INNER\n}\n#endif", ""},
-        {"missing shader file", "technique T { pass P { VertexShader = none.vs ; } }", "Cannot open file fx/none.vs"},
+         "technique T { pass P { #define INNER " + std::string(PASS_BODY) + " } }\n#ifdef INNER\n}\n#endif",
+         ""},
+        {"missing shader file", "technique T { pass P { VertexShader = none.vs ; } }",
+         "Cannot open file fx/none.vs"},
         {"compile error", "technique T { pass P { VertexShader = bad.vs ; PixelShader = a.fs ; } }",
          "Failed to compile vertex shader: fx/bad.vs\n\n0:1(1): error: FAIL_COMPILE"},
     };
@@ -151,8 +158,9 @@ TEST(EffectFile, DirectiveLinesStandBeforeEveryShaderSource)
 {
     FakeEffectHost host;
     addShaders(host);
-    host.files["fx/e.fx"] = "#version 120\n#define OUTER\ntechnique T {\n#define TECH\npass P {\n#pragma INNER\n" +
-                            std::string(PASS_BODY) + "\n} }";
+    host.files["fx/e.fx"] =
+        "#version 120\n#define OUTER\ntechnique T {\n#define TECH\npass P {\n#pragma INNER\n" +
+        std::string(PASS_BODY) + "\n} }";
     lang::Ptr<GL_Shader> effect(new GL_Shader(&host, "e", "fx/e.fx", 0));
     ASSERT_EQ(1u, host.programs.size());
     const test::FakeProgram& program = *host.programs[0];
@@ -191,11 +199,11 @@ TEST(EffectFile, PriorityAndSortProperties)
         int sort;
     };
     const Case cases[] = {
-        {"priority = 300 ;", 44, 0},      {"priority = 200 ;", -56, 0},
-        {"PRIORITY = -5 ;", -5, 0},       {"priority = abc ;", 0, 0},
-        {"priority = 12abc ;", 12, 0},    {"priority = 99999999999999999999999 ;", -1, 0},
-        {"sort = BackToFront ;", 0, 1},   {"Sort = fronttoback ;", 0, 2},
-        {"sort = insideout ;", 0, 3},     {"sort = OUTSIDEIN ;", 0, 4},
+        {"priority = 300 ;", 44, 0},    {"priority = 200 ;", -56, 0},
+        {"PRIORITY = -5 ;", -5, 0},     {"priority = abc ;", 0, 0},
+        {"priority = 12abc ;", 12, 0},  {"priority = 99999999999999999999999 ;", -1, 0},
+        {"sort = BackToFront ;", 0, 1}, {"Sort = fronttoback ;", 0, 2},
+        {"sort = insideout ;", 0, 3},   {"sort = OUTSIDEIN ;", 0, 4},
         {"sort = none ;", 0, 0},
     };
     for (const Case& c : cases)
@@ -238,7 +246,8 @@ TEST(EffectFile, IncludeErrors)
          "File fx/m.vs contains cyclic dependencies (a.h) which are not supported!"},
         {"twice through another", "#include \"a.h\"\n#include \"b.h\"",
          "File fx/m.vs contains cyclic dependencies (a.h) which are not supported!"},
-        {"itself", "#include \"m.vs\"", "File fx/m.vs contains cyclic dependencies (m.vs) which are not supported!"},
+        {"itself", "#include \"m.vs\"",
+         "File fx/m.vs contains cyclic dependencies (m.vs) which are not supported!"},
         {"no quotes", "#include a.h\n\"x\"", "File fx/m.vs: Malformed #include!"},
         {"one quote", "#include \"a.h\n\"", "File fx/m.vs: Malformed #include!"},
         {"missing file", "#include \"none.h\"", "Cannot open file fx/none.h"},
@@ -289,7 +298,10 @@ TEST(EffectFile, ShippedEffectsParseWithOnePassWithoutDepthOrCulling)
         SCOPED_TRACE(c.name);
         struct RealFiles : FakeEffectHost
         {
-            std::vector<char> readFile(const std::string& path) override { return gfx::gl2::readTextFile(path); }
+            std::vector<char> readFile(const std::string& path) override
+            {
+                return gfx::gl2::readTextFile(path);
+            }
         } host;
         lang::Ptr<GL_Shader> effect(new GL_Shader(&host, c.name, std::string(c.name) + ".fx", 0));
         ASSERT_EQ(1u, effect->getTechniques().size());

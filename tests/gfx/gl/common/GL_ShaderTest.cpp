@@ -1,5 +1,5 @@
-#include "gfx/GraphicsException.h"
 #include "gfx/gl/common/GL_Shader.h"
+#include "gfx/GraphicsException.h"
 #include "support/FakeContext.h"
 #include "support/FakeEffectHost.h"
 #include "support/FakeTexture.h"
@@ -15,9 +15,10 @@ using gfx::ShaderParam;
 using gfx::gl2::GL_Shader;
 using test::FakeEffectHost;
 
-const char* const TWO_TECHNIQUES = "technique First { pass P { VertexShader = a.vs ; PixelShader = a.fs ; } }\n"
-                                   "technique Default { pass P { VertexShader = a.vs ; PixelShader = a.fs ; }\n"
-                                   "pass Q { VertexShader = a.vs ; PixelShader = a.fs ; EnableBlending = TRUE ; } }";
+const char* const TWO_TECHNIQUES =
+    "technique First { pass P { VertexShader = a.vs ; PixelShader = a.fs ; } }\n"
+    "technique Default { pass P { VertexShader = a.vs ; PixelShader = a.fs ; }\n"
+    "pass Q { VertexShader = a.vs ; PixelShader = a.fs ; EnableBlending = TRUE ; } }";
 
 lang::Ptr<GL_Shader> load(FakeEffectHost& host, const std::string& text)
 {
@@ -167,9 +168,8 @@ TEST(GL_Shader, HandsSortValuesToTheContextOnlyWhenSorting)
         bool world;
         bool bones;
     };
-    const Case cases[] = {{"mode 0", 0, false, false},
-                          {"mode 1", 1, true, true},
-                          {"mode 3 keeps the bones", 3, true, false}};
+    const Case cases[] = {
+        {"mode 0", 0, false, false}, {"mode 1", 1, true, true}, {"mode 3 keeps the bones", 3, true, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

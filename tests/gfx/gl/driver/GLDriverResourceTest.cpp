@@ -42,7 +42,8 @@ TEST_F(GLDriverResources, WithoutNonPowerOfTwoTexturesImagesKeepTheirSize)
     png.height = 60;
     png.pixels = test::quadrants(100, 60);
     const test::Bytes bytes = test::makePng(png);
-    lang::Ptr<io::InputStream> stream(new io::ByteArrayInputStream(bytes.data(), static_cast<int>(bytes.size())));
+    lang::Ptr<io::InputStream> stream(
+        new io::ByteArrayInputStream(bytes.data(), static_cast<int>(bytes.size())));
     lang::Ptr<gfx::Image> image(context->createImage(stream.get(), "q.png"));
     EXPECT_EQ(100, image->getWidth());
     EXPECT_EQ(60, image->getHeight());
@@ -66,7 +67,8 @@ TEST_F(GLDriverResources, WithoutBufferObjectsPrimitivesDrawFromClientMemory)
     gfx::VertexFormat format;
     format.setPositionFormat(gfx::VertexFormat::V3_32);
     format.setDiffuseFormat(gfx::VertexFormat::V4_8);
-    lang::Ptr<gfx::Primitive> primitive(context->createPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 3, 3, 0));
+    lang::Ptr<gfx::Primitive> primitive(
+        context->createPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 3, 3, 0));
     const float4 positions[3] = {float4(-1, -1, 0, 1), float4(3, -1, 0, 1), float4(-1, 3, 0, 1)};
     const float4 colours[3] = {float4(0, 255, 0, 255), float4(0, 255, 0, 255), float4(0, 255, 0, 255)};
     const int32_t indices[3] = {0, 1, 2};
