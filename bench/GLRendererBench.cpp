@@ -29,9 +29,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <time.h>
 #include <filesystem>
 #include <memory>
+#include <time.h>
 #include <vector>
 
 namespace

@@ -28,7 +28,6 @@ namespace GFX_GL_NAMESPACE
 using gl2::DepthSortValues;
 #endif
 
-
 /// The OpenGL 2.0 renderer context over the OpenGL context SDL makes for a
 /// window. The OpenGL context is current on the creating thread for the whole
 /// life of this object; every state change goes through gfx::gl2::currentState.
@@ -36,9 +35,10 @@ using gl2::DepthSortValues;
 /// It makes the library's effects (cached per base name; later requests get
 /// clones), textures, images and primitives, and draws lines, rectangles and
 /// circles as quads through its batcher.
+#ifdef TARVOLO_GL1
 class GL_Context : public Context
-#ifndef TARVOLO_GL1
-    , public EffectHost
+#else
+class GL_Context : public Context, public EffectHost
 #endif
 {
 public:

@@ -74,7 +74,8 @@ const Scene SCENES[] = {
     // Texture rows run bottom-up: the target's top half shows at the bottom.
     {"rendertarget", {{80, 50, 0, 255, 0}, {80, 70, 255, 0, 0}, {20, 20, 0, 0, 255}}},
     {"masked", {{50, 60, 128, 0, 127}, {100, 60, 0, 0, 255}, {20, 20, 0, 0, 255}}},
-    {"staticprimitive", {{40, 60, 255, 255, 0}, {120, 60, 255, 0, 255}, {80, 60, 0, 0, 255}, {150, 5, 0, 0, 255}}},
+    {"staticprimitive",
+     {{40, 60, 255, 255, 0}, {120, 60, 255, 0, 255}, {80, 60, 0, 0, 255}, {150, 5, 0, 0, 255}}},
 };
 
 const Variant VARIANTS[] = {
@@ -110,8 +111,8 @@ int runScene(const char* library, const char* scene, const std::string& capture,
              const char* errorFile = nullptr)
 {
     std::ostringstream command;
-    command << "env " << environment << " timeout 60 '" << GL_SCENE_PROGRAM << "' '" << library << "' " << scene
-            << " '" << capture << "'";
+    command << "env " << environment << " timeout 60 '" << GL_SCENE_PROGRAM << "' '" << library << "' "
+            << scene << " '" << capture << "'";
     if (errorFile != nullptr)
         command << " 2>'" << errorFile << "'";
     const int status = std::system(command.str().c_str());
@@ -190,7 +191,8 @@ TEST_P(BackEndComparison, BothLibrariesDrawTheScene)
                 }
             }
     RecordProperty("largest_difference", largest);
-    std::printf("%s%s: largest difference %d at (%d, %d)\n", scene.name, variant.suffix, largest, worstX, worstY);
+    std::printf("%s%s: largest difference %d at (%d, %d)\n", scene.name, variant.suffix, largest, worstX,
+                worstY);
     EXPECT_LE(largest, TOLERANCE) << "at (" << worstX << ", " << worstY << ")";
 
     if (std::string(scene.name) == "rendertarget")
@@ -220,7 +222,8 @@ TEST_F(BackEndComparison, OpenGL13IsTheLowestVersionAccepted)
         SCOPED_TRACE(v.environment);
         EXPECT_EQ(v.status, runScene(GFXGL_LIBRARY, "staticprimitive", "gl1.raw", v.environment, "gl1.err"));
         const std::vector<uint8_t> err = readAll("gl1.err");
-        const bool refused = std::string(err.begin(), err.end()).find("OpenGL 1.3 is not supported") != std::string::npos;
+        const bool refused =
+            std::string(err.begin(), err.end()).find("OpenGL 1.3 is not supported") != std::string::npos;
         EXPECT_EQ(v.status != 0, refused);
     }
 }

@@ -9,19 +9,20 @@
 #include <set>
 
 using GL1Draw = gltest::GLDrawFixture;
+using gl1test::H;
+using gl1test::messageOf;
+using gl1test::W;
 using gltest::GLFixture;
 using gltest::readPixel;
-using gl1test::H;
-using gl1test::W;
-using gl1test::messageOf;
 
 namespace
 {
 
-const char* const TEMPLATES[] = {"unlit-plain",  "unlit-tex",       "unlit-tex-alpha", "diff-plain",
-                                 "diff-tex",     "diff-tex-alpha",  "sprite",          "sprite-alpha",
-                                 "sprite-straightalpha", "sprite-plain", "sprite-alphaplain",
-                                 "sprite-alpha-reversed", "lines-debug"};
+const char* const TEMPLATES[] = {"unlit-plain",  "unlit-tex",         "unlit-tex-alpha",
+                                 "diff-plain",   "diff-tex",          "diff-tex-alpha",
+                                 "sprite",       "sprite-alpha",      "sprite-straightalpha",
+                                 "sprite-plain", "sprite-alphaplain", "sprite-alpha-reversed",
+                                 "lines-debug"};
 
 using GL1Context = GLFixture;
 
@@ -119,14 +120,18 @@ TEST_F(GL1Draw, BadTexturesAndImagesThrowAsInTheOtherLibrary)
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     const std::string max = std::to_string(maxSize);
-    EXPECT_EQ("Texture is too large: " + std::to_string(maxSize + 1) + "x1, maximum supported size: " + max + "x" +
-                  max,
-              messageOf([&] {
-                  lang::Ptr<gfx::Texture>(context->createTexture(maxSize + 1, 1, 0, gfx::SurfaceFormat::A8B8G8R8, 0));
-              }));
-    EXPECT_EQ("Unsupported texture format: X8R8G8B8", messageOf([&] {
-                  lang::Ptr<gfx::Texture>(context->createTexture(4, 4, 0, gfx::SurfaceFormat::X8R8G8B8, 0));
-              }));
+    EXPECT_EQ("Texture is too large: " + std::to_string(maxSize + 1) + "x1, maximum supported size: " + max +
+                  "x" + max,
+              messageOf(
+                  [&] {
+                      lang::Ptr<gfx::Texture>(
+                          context->createTexture(maxSize + 1, 1, 0, gfx::SurfaceFormat::A8B8G8R8, 0));
+                  }));
+    EXPECT_EQ("Unsupported texture format: X8R8G8B8", messageOf(
+                                                          [&] {
+                                                              lang::Ptr<gfx::Texture>(context->createTexture(
+                                                                  4, 4, 0, gfx::SurfaceFormat::X8R8G8B8, 0));
+                                                          }));
     EXPECT_EQ("Cube textures not supported", messageOf([&] { context->createCubeTexture(); }));
     lang::Ptr<gfx::Texture> texture(context->createTexture(4, 4, 0, gfx::SurfaceFormat::A8B8G8R8, 0));
     EXPECT_EQ("Only LOCK_READ is supported when locking texture",

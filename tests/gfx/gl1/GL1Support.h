@@ -50,7 +50,8 @@ inline std::string messageOf(const std::function<void()>& call)
 }
 
 /// begin and the one pass of `shader`, then `draw`, endPass and end.
-inline void onePass(gfx::Shader& shader, const std::function<void()>& draw = [] {})
+inline void onePass(
+    gfx::Shader& shader, const std::function<void()>& draw = [] {})
 {
     shader.begin();
     shader.beginPass(0);

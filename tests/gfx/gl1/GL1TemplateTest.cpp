@@ -4,12 +4,12 @@
 #include "gfx/Texture.h"
 
 using GL1Draw = gltest::GLDrawFixture;
-using gltest::readPixel;
-using gl1test::H;
-using gl1test::W;
 using gl1test::floats;
+using gl1test::H;
 using gl1test::onePass;
 using gl1test::texturingOn;
+using gl1test::W;
+using gltest::readPixel;
 
 namespace
 {
@@ -57,10 +57,12 @@ TEST_F(GL1Draw, EachTemplateLeavesItsFixedFunctionState)
         {"diff-tex-alpha", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, true, true, true, false},
         {"sprite", false, 0, 0, false, false, false, false, true},
         {"sprite-alpha", true, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, false, false, false, false, true},
-        {"sprite-straightalpha", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, false, false, false, true},
+        {"sprite-straightalpha", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, false, false, false,
+         true},
         {"sprite-plain", false, 0, 0, false, false, false, true, false},
         {"sprite-alphaplain", true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, false, false, false, true, false},
-        {"sprite-alpha-reversed", true, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, false, false, false, false, true},
+        {"sprite-alpha-reversed", true, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, false, false, false, false,
+         true},
         {"lines-debug", false, 0, 0, false, true, false, true, false},
     };
     lang::Ptr<gfx::Texture> texture(context->createTexture(4, 4, 0, gfx::SurfaceFormat::A8B8G8R8, 0));
@@ -259,9 +261,11 @@ TEST_F(GL1Draw, TextureDroppedWhileSetStaysUsableByThePass)
     lang::Ptr<gfx::Shader> shader(context->createShader("sprite-straightalpha", 0));
     lang::Ptr<gfx::Shader> clone(shader->clone());
     {
-        lang::Ptr<gfx::Image> mask = gl1test::flatImage(*context, 4, 4, gfx::SurfaceFormat::A8B8G8R8, {9, 9, 9, 255});
+        lang::Ptr<gfx::Image> mask =
+            gl1test::flatImage(*context, 4, 4, gfx::SurfaceFormat::A8B8G8R8, {9, 9, 9, 255});
         clone->setTexture("BASEMAP1", mask->getTexture());
-        lang::Ptr<gfx::Image> base = gl1test::flatImage(*context, 4, 4, gfx::SurfaceFormat::B8G8R8, {0, 255, 0});
+        lang::Ptr<gfx::Image> base =
+            gl1test::flatImage(*context, 4, 4, gfx::SurfaceFormat::B8G8R8, {0, 255, 0});
         clone->setTexture("BASEMAP", base->getTexture());
     }
     gl1test::Quad quad;
@@ -290,7 +294,8 @@ TEST_F(GL1Draw, TextureDroppedWhileSetStaysUsableByThePass)
 TEST_F(GL1Draw, MaskedDrawTakesColourFromTheBaseAndAlphaFromBoth)
 {
     lang::Ptr<gfx::Shader> effect(context->createShader("shaders/gl/sprite-straightalpha", 0));
-    lang::Ptr<gfx::Image> base = gl1test::flatImage(*context, 4, 4, gfx::SurfaceFormat::A8B8G8R8, {255, 0, 0, 255});
+    lang::Ptr<gfx::Image> base =
+        gl1test::flatImage(*context, 4, 4, gfx::SurfaceFormat::A8B8G8R8, {255, 0, 0, 255});
     lang::Ptr<gfx::Image> mask(context->createImage(4, 4, 0, gfx::SurfaceFormat::A8B8G8R8, 0));
     std::vector<uint8_t> maskPixels;
     for (int i = 0; i < 16; ++i)
@@ -336,7 +341,8 @@ TEST_F(GL1Draw, MaskedDrawTakesColourFromTheBaseAndAlphaFromBoth)
 
 TEST_F(GL1Draw, PrimitiveDrawsColoursAndTextureThenDisablesItsArrays)
 {
-    lang::Ptr<gfx::Image> cyan = gl1test::flatImage(*context, 4, 4, gfx::SurfaceFormat::B8G8R8, {0, 255, 255});
+    lang::Ptr<gfx::Image> cyan =
+        gl1test::flatImage(*context, 4, 4, gfx::SurfaceFormat::B8G8R8, {0, 255, 255});
     gfx::VertexFormat format;
     format.setPositionFormat(gfx::VertexFormat::V3_32);
     format.setDiffuseFormat(gfx::VertexFormat::V4_8);
@@ -349,9 +355,10 @@ TEST_F(GL1Draw, PrimitiveDrawsColoursAndTextureThenDisablesItsArrays)
             context->createPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 4, 6, usage));
         const float4 positions[4] = {float4(-1, 1, 0, 1), float4(1, 1, 0, 1), float4(-1, -1, 0, 1),
                                      float4(1, -1, 0, 1)};
-        const float4 yellow[4] = {float4(255, 255, 0, 255), float4(255, 255, 0, 255), float4(255, 255, 0, 255),
-                                  float4(255, 255, 0, 255)};
-        const float4 coords[4] = {float4(0, 0, 0, 0), float4(1, 0, 0, 0), float4(0, 1, 0, 0), float4(1, 1, 0, 0)};
+        const float4 yellow[4] = {float4(255, 255, 0, 255), float4(255, 255, 0, 255),
+                                  float4(255, 255, 0, 255), float4(255, 255, 0, 255)};
+        const float4 coords[4] = {float4(0, 0, 0, 0), float4(1, 0, 0, 0), float4(0, 1, 0, 0),
+                                  float4(1, 1, 0, 0)};
         const int32_t indices[6] = {0, 1, 2, 2, 1, 3};
         primitive->lock(gfx::ContextObject::LOCK_WRITE);
         primitive->setPositions(0, positions, 4);
@@ -391,9 +398,10 @@ TEST_F(GL1Draw, TriangleStripCountsItsVerticesAndTriangles)
 {
     gfx::VertexFormat format;
     format.setPositionFormat(gfx::VertexFormat::V3_32);
-    lang::Ptr<gfx::Primitive> primitive(context->createPrimitive(gfx::Primitive::TRIANGLE_STRIP, format, 6, 0, 4));
+    lang::Ptr<gfx::Primitive> primitive(
+        context->createPrimitive(gfx::Primitive::TRIANGLE_STRIP, format, 6, 0, 4));
     const float4 positions[6] = {float4(-1, 1, 0, 1), float4(-1, -1, 0, 1), float4(0, 1, 0, 1),
-                                 float4(0, -1, 0, 1), float4(1, 1, 0, 1),  float4(1, -1, 0, 1)};
+                                 float4(0, -1, 0, 1), float4(1, 1, 0, 1),   float4(1, -1, 0, 1)};
     primitive->lock(gfx::ContextObject::LOCK_WRITE);
     primitive->setPositions(0, positions, 6);
     primitive->setVertexRangeBegin(0);
@@ -415,7 +423,8 @@ TEST_F(GL1Draw, PrimitiveScaleAndBiasBecomesTheTextureMatrix)
     gfx::VertexFormat format;
     format.setPositionFormat(gfx::VertexFormat::V3_32);
     format.addTextureCoordinates(gfx::VertexFormat::V2_32);
-    lang::Ptr<gfx::Primitive> primitive(context->createPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 3, 0, 4));
+    lang::Ptr<gfx::Primitive> primitive(
+        context->createPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 3, 0, 4));
     primitive->lock(gfx::ContextObject::LOCK_WRITE);
     primitive->setVertexRangeBegin(0);
     primitive->setVertexRangeEnd(3);
@@ -427,7 +436,8 @@ TEST_F(GL1Draw, PrimitiveScaleAndBiasBecomesTheTextureMatrix)
               floats(GL_TEXTURE_MATRIX, 16));
     primitive->setScaleBias(float4(1, 0, 0, 0));
     onePass(*shader, [&] { primitive->render(); });
-    EXPECT_EQ((std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}), floats(GL_TEXTURE_MATRIX, 16));
+    EXPECT_EQ((std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}),
+              floats(GL_TEXTURE_MATRIX, 16));
 }
 
 TEST_F(GL1Draw, LightingTemplateLoadsTheLightUnderTheViewMatrix)

@@ -14,7 +14,8 @@ namespace gl1
 
 void GL_Context::registerTemplates()
 {
-    GL_Shader_Default::registerTemplates(this, [this](const char* name, const lang::Ptr<GL_Shader_Default>& shader)
+    GL_Shader_Default::registerTemplates(this,
+                                         [this](const char* name, const lang::Ptr<GL_Shader_Default>& shader)
                                          { effectCache[name] = shader; });
 }
 

@@ -23,7 +23,8 @@ GLenum componentType(int dataType, VertexFormat::ElementFormat element)
     if (bytes == 4)
         return GL_FLOAT;
     if (bytes == 2)
-        return element == VertexFormat::V2_16F || element == VertexFormat::V3_16F || element == VertexFormat::V4_16F
+        return element == VertexFormat::V2_16F || element == VertexFormat::V3_16F ||
+                       element == VertexFormat::V4_16F
                    ? GL_HALF_FLOAT
                    : GL_SHORT;
     if (bytes == 1)
@@ -35,8 +36,8 @@ GLenum componentType(int dataType, VertexFormat::ElementFormat element)
 
 GL_Primitive::GL_Primitive(GL_Context* context, int type, const VertexFormat& format, int vertexCount,
                            int indexCount, int usage)
-    : DIPrimitive(context), glContext(context), shader(), indexBuffer(0), vertexBuffers(), type(type), lockMode(0),
-      usage(usage), buffers(buffersAvailable())
+    : DIPrimitive(context), glContext(context), shader(), indexBuffer(0), vertexBuffers(), type(type),
+      lockMode(0), usage(usage), buffers(buffersAvailable())
 {
     if (!buffers)
         this->usage = USAGE_CLIENT;
@@ -111,7 +112,8 @@ void GL_Primitive::upload(bool withIndices)
 
 bool GL_Primitive::pointArray(int t)
 {
-    const VertexFormat::ElementFormat element = getVertexFormat().getFormat(static_cast<VertexFormat::DataType>(t));
+    const VertexFormat::ElementFormat element =
+        getVertexFormat().getFormat(static_cast<VertexFormat::DataType>(t));
     const int size = VertexFormat::getComponentCount(element);
     const GLenum glType = componentType(t, element);
     // Three 5-bit fields and a bit: no OpenGL type reads them.
@@ -150,7 +152,8 @@ bool GL_Primitive::pointArray(int t)
         glTexCoordPointer(size, glType, stride, pointer);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -173,7 +176,8 @@ void GL_Primitive::render()
         lock(3);
         DepthSortValues& values = glContext->getSortValues();
         DIPrimitive::sort(sortMode, values.scratch, this, values.camera, values.world,
-                          values.bones.empty() ? nullptr : values.bones.data(), static_cast<int>(values.bones.size()));
+                          values.bones.empty() ? nullptr : values.bones.data(),
+                          static_cast<int>(values.bones.size()));
         unlock();
     }
 

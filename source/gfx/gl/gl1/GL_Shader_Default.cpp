@@ -31,17 +31,18 @@ const ShaderTemplate SHADER_TEMPLATES[13] = {
 };
 
 GL_Shader_Default::Shared::Shared(GL_Context* context, uint32_t flags)
-    : context(context), flags(flags), priority(0), blendSource(GL_ONE), blendDestination(GL_ZERO), sortMode(0),
-      begun(false)
+    : context(context), flags(flags), priority(0), blendSource(GL_ONE), blendDestination(GL_ZERO),
+      sortMode(0), begun(false)
 {
 }
 
 // The colours and the light start at OpenGL's own defaults (the specular
 // colour at the material's), since a pass reads them before anyone sets them.
 GL_Shader_Default::GL_Shader_Default(GL_Context* context, const std::string& name, uint32_t flags)
-    : GL_Shader(context), shared(new Shared(context, flags)), baseMap(), secondMap(), lightPosition(0, 0, 1, 0),
-      lightColour(1, 1, 1, 1), ambientColour(0, 0, 0, 1), diffuseColour(1, 1, 1, 1), specularColour(0, 0, 0, 1),
-      scaleBias(1, 0, 0, 0), lineWidth(1.0f), alphaFactor(1.0f), name(name)
+    : GL_Shader(context), shared(new Shared(context, flags)), baseMap(), secondMap(),
+      lightPosition(0, 0, 1, 0), lightColour(1, 1, 1, 1), ambientColour(0, 0, 0, 1),
+      diffuseColour(1, 1, 1, 1), specularColour(0, 0, 0, 1), scaleBias(1, 0, 0, 0), lineWidth(1.0f),
+      alphaFactor(1.0f), name(name)
 {
 }
 
@@ -81,13 +82,20 @@ void GL_Shader_Default::setMatrix(ShaderParam id, const float4x4& m)
     GL_Context* owner = shared->context;
     switch (id)
     {
-    case ShaderParam::WORLDTM: owner->setWorldMatrix(m); break;
-    case ShaderParam::VIEWTM: owner->setViewMatrix(m); break;
+    case ShaderParam::WORLDTM:
+        owner->setWorldMatrix(m);
+        break;
+    case ShaderParam::VIEWTM:
+        owner->setViewMatrix(m);
+        break;
     // The batcher hands the projection times the render state's matrix, so
     // a matrix other than the identity would compound batch after batch;
     // nothing in the program sets one.
-    case ShaderParam::PROJTM: owner->setProjection(m); break;
-    default: break;
+    case ShaderParam::PROJTM:
+        owner->setProjection(m);
+        break;
+    default:
+        break;
     }
 }
 
@@ -160,9 +168,9 @@ void GL_Shader_Default::beginPass(int)
     const bool premultiplied = s.blendSource == GL_ONE && s.blendDestination != GL_ZERO;
 
     // 1. Colour.
-    float4 colour = (s.flags & VERTEX_COLOUR) != 0
-                        ? float4(diffuseColour.x, diffuseColour.y, diffuseColour.z, diffuseColour.w * alphaFactor)
-                        : float4(1.0f, 1.0f, 1.0f, alphaFactor);
+    float4 colour = (s.flags & VERTEX_COLOUR) != 0 ? float4(diffuseColour.x, diffuseColour.y, diffuseColour.z,
+                                                            diffuseColour.w * alphaFactor)
+                                                   : float4(1.0f, 1.0f, 1.0f, alphaFactor);
     if ((s.flags & VERTEX_COLOUR) != 0)
         enableCap(GL_COLOR_MATERIAL);
     else

@@ -12,14 +12,46 @@ GL_State currentState;
 namespace
 {
 
-const GLenum INITIAL_CAPABILITIES[] = {
-    GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_NORMALIZE, GL_RESCALE_NORMAL,
-    GL_CLIP_PLANE0, GL_CLIP_PLANE1, GL_CLIP_PLANE2, GL_CLIP_PLANE3, GL_CLIP_PLANE4, GL_CLIP_PLANE5, GL_FOG,
-    GL_LIGHTING, GL_COLOR_MATERIAL, GL_LIGHT0, GL_POINT_SMOOTH, GL_LINE_SMOOTH, GL_MULTISAMPLE,
-    GL_SAMPLE_ALPHA_TO_ONE, GL_ALPHA_TEST, GL_COLOR_LOGIC_OP, GL_CULL_FACE, GL_POLYGON_OFFSET_FILL,
-    GL_SAMPLE_ALPHA_TO_COVERAGE, GL_SAMPLE_COVERAGE, GL_SAMPLE_COVERAGE_INVERT, GL_TEXTURE_2D, GL_TEXTURE_2D + 1,
-    GL_TEXTURE_2D + 2, GL_TEXTURE_2D + 3, GL_TEXTURE_2D + 4, GL_TEXTURE_2D + 5, GL_TEXTURE_2D + 6,
-    GL_TEXTURE_2D + 7, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_DEPTH_TEST, GL_BLEND, GL_DITHER};
+const GLenum INITIAL_CAPABILITIES[] = {GL_VERTEX_ARRAY,
+                                       GL_NORMAL_ARRAY,
+                                       GL_COLOR_ARRAY,
+                                       GL_TEXTURE_COORD_ARRAY,
+                                       GL_NORMALIZE,
+                                       GL_RESCALE_NORMAL,
+                                       GL_CLIP_PLANE0,
+                                       GL_CLIP_PLANE1,
+                                       GL_CLIP_PLANE2,
+                                       GL_CLIP_PLANE3,
+                                       GL_CLIP_PLANE4,
+                                       GL_CLIP_PLANE5,
+                                       GL_FOG,
+                                       GL_LIGHTING,
+                                       GL_COLOR_MATERIAL,
+                                       GL_LIGHT0,
+                                       GL_POINT_SMOOTH,
+                                       GL_LINE_SMOOTH,
+                                       GL_MULTISAMPLE,
+                                       GL_SAMPLE_ALPHA_TO_ONE,
+                                       GL_ALPHA_TEST,
+                                       GL_COLOR_LOGIC_OP,
+                                       GL_CULL_FACE,
+                                       GL_POLYGON_OFFSET_FILL,
+                                       GL_SAMPLE_ALPHA_TO_COVERAGE,
+                                       GL_SAMPLE_COVERAGE,
+                                       GL_SAMPLE_COVERAGE_INVERT,
+                                       GL_TEXTURE_2D,
+                                       GL_TEXTURE_2D + 1,
+                                       GL_TEXTURE_2D + 2,
+                                       GL_TEXTURE_2D + 3,
+                                       GL_TEXTURE_2D + 4,
+                                       GL_TEXTURE_2D + 5,
+                                       GL_TEXTURE_2D + 6,
+                                       GL_TEXTURE_2D + 7,
+                                       GL_SCISSOR_TEST,
+                                       GL_STENCIL_TEST,
+                                       GL_DEPTH_TEST,
+                                       GL_BLEND,
+                                       GL_DITHER};
 
 // 2D texturing per unit is recorded under GL_TEXTURE_2D + unit.
 bool isTextureKey(GLenum capability)
@@ -71,13 +103,13 @@ bool coreBuffers()
 } // namespace
 
 GL_State::GL_State()
-    : cullingEnabled(true), cullFace(GL_BACK), depthTestEnabled(true), depthMask(true), depthFunction(GL_LESS),
-      blendingEnabled(false), blendSource(GL_ONE), blendDestination(GL_ZERO), capabilities(),
-      viewport{-10000, -10000, 10000, 10000}, scissor{-10000, -10000, 10000, 10000},
+    : cullingEnabled(true), cullFace(GL_BACK), depthTestEnabled(true), depthMask(true),
+      depthFunction(GL_LESS), blendingEnabled(false), blendSource(GL_ONE), blendDestination(GL_ZERO),
+      capabilities(), viewport{-10000, -10000, 10000, 10000}, scissor{-10000, -10000, 10000, 10000},
       clientTextureUnit(GL_TEXTURE0), activeTextureUnit(GL_TEXTURE0), boundTextures(), frontFace(GL_CCW),
       vertexArray(false), normalArray(false), colourArray(false), matrixMode(GL_MODELVIEW),
-      requestedMatrixMode(GL_MODELVIEW), textureCoordArrays(), arrayBuffer(0), elementBuffer(0),
-      clearColour{0, 0, 0, 0}, lineWidth(1.0f)
+      requestedMatrixMode(GL_MODELVIEW), textureCoordArrays(), arrayBuffer(0),
+      elementBuffer(0), clearColour{0, 0, 0, 0}, lineWidth(1.0f)
 {
     for (float4x4& m : matrices)
         m = float4x4(1.0f);

@@ -61,7 +61,8 @@ void writeFile(const std::string& path, const uint8_t* data, size_t size)
 std::string effectName(gfx::Context& context, const char* fixedFunction, const char* shaderBased)
 {
     const int platform = context.getPlatform();
-    const char* name = platform == gfx::PLATFORM_GL1 || platform == gfx::PLATFORM_GLES1 ? fixedFunction : shaderBased;
+    const char* name =
+        platform == gfx::PLATFORM_GL1 || platform == gfx::PLATFORM_GLES1 ? fixedFunction : shaderBased;
     return io::PathName(context.getShaderPath(), name).toString();
 }
 
@@ -90,7 +91,8 @@ void sprites(gfx::Context& context, const std::string&)
     png.height = 16;
     png.pixels = test::quadrants(16, 16);
     const test::Bytes bytes = test::makePng(png);
-    lang::Ptr<io::InputStream> stream(new io::ByteArrayInputStream(bytes.data(), static_cast<int>(bytes.size())));
+    lang::Ptr<io::InputStream> stream(
+        new io::ByteArrayInputStream(bytes.data(), static_cast<int>(bytes.size())));
     lang::Ptr<gfx::Image> image(context.createImage(stream.get(), "quadrants.png"));
     image->draw(&context, 8, 8, 32, 32, WHOLE);
     image->drawRegion(&context, 48, 8, 0, 0, 16, 16, 32, 32);
@@ -102,7 +104,8 @@ void sprites(gfx::Context& context, const std::string&)
 
 void alpha(gfx::Context& context, const std::string&)
 {
-    lang::Ptr<gfx::Image> premultiplied = flatImage(context, 4, 4, gfx::SurfaceFormat::A8B8G8R8, {128, 0, 0, 128});
+    lang::Ptr<gfx::Image> premultiplied =
+        flatImage(context, 4, 4, gfx::SurfaceFormat::A8B8G8R8, {128, 0, 0, 128});
     lang::Ptr<gfx::Image> red = flatImage(context, 4, 4, gfx::SurfaceFormat::B8G8R8, {255, 0, 0});
     premultiplied->draw(&context, 8, 8, 32, 32, WHOLE);
     context.getRenderState().setAlpha(0.5f);
@@ -160,8 +163,9 @@ void masked(gfx::Context& context, const std::string&)
     format.addTextureCoordinates(gfx::VertexFormat::V2_32);
     format.addTextureCoordinates(gfx::VertexFormat::V2_32);
     gfx::Primitive* primitive = context.getDynamicPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 6, 0);
-    const float4 positions[6] = {float4(-0.5f, 0.5f, 0, 1),  float4(0.5f, 0.5f, 0, 1), float4(-0.5f, -0.5f, 0, 1),
-                                 float4(-0.5f, -0.5f, 0, 1), float4(0.5f, 0.5f, 0, 1), float4(0.5f, -0.5f, 0, 1)};
+    const float4 positions[6] = {float4(-0.5f, 0.5f, 0, 1),  float4(0.5f, 0.5f, 0, 1),
+                                 float4(-0.5f, -0.5f, 0, 1), float4(-0.5f, -0.5f, 0, 1),
+                                 float4(0.5f, 0.5f, 0, 1),   float4(0.5f, -0.5f, 0, 1)};
     const float4 coords[6] = {float4(0, 0, 0, 0), float4(1, 0, 0, 0), float4(0, 1, 0, 0),
                               float4(0, 1, 0, 0), float4(1, 0, 0, 0), float4(1, 1, 0, 0)};
     primitive->lock(gfx::ContextObject::LOCK_WRITE);
@@ -179,15 +183,18 @@ void masked(gfx::Context& context, const std::string&)
 
 void staticPrimitive(gfx::Context& context, const std::string&)
 {
-    lang::Ptr<gfx::Shader> effect(context.createShader(effectName(context, "sprite-plain", "2d-vertexcolor"), 0));
+    lang::Ptr<gfx::Shader> effect(
+        context.createShader(effectName(context, "sprite-plain", "2d-vertexcolor"), 0));
     gfx::VertexFormat format;
     format.setPositionFormat(gfx::VertexFormat::V3_32);
     format.setDiffuseFormat(gfx::VertexFormat::V4_8);
     // Usage 0: buffer objects.
-    lang::Ptr<gfx::Primitive> primitive(context.createPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 8, 12, 0));
+    lang::Ptr<gfx::Primitive> primitive(
+        context.createPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 8, 12, 0));
     // Two quads: yellow on the left, magenta on the right.
-    const float4 positions[8] = {float4(-0.9f, 0.8f, 0, 1), float4(-0.1f, 0.8f, 0, 1), float4(-0.9f, -0.8f, 0, 1),
-                                 float4(-0.1f, -0.8f, 0, 1), float4(0.1f, 0.8f, 0, 1),  float4(0.9f, 0.8f, 0, 1),
+    const float4 positions[8] = {float4(-0.9f, 0.8f, 0, 1),  float4(-0.1f, 0.8f, 0, 1),
+                                 float4(-0.9f, -0.8f, 0, 1), float4(-0.1f, -0.8f, 0, 1),
+                                 float4(0.1f, 0.8f, 0, 1),   float4(0.9f, 0.8f, 0, 1),
                                  float4(0.1f, -0.8f, 0, 1),  float4(0.9f, -0.8f, 0, 1)};
     const float4 yellow(255, 255, 0, 255), magenta(255, 0, 255, 255);
     const float4 colours[8] = {yellow, yellow, yellow, yellow, magenta, magenta, magenta, magenta};
@@ -205,7 +212,7 @@ void staticPrimitive(gfx::Context& context, const std::string&)
 }
 
 const std::map<std::string, std::function<void(gfx::Context&, const std::string&)>> SCENES = {
-    {"sprites", sprites},   {"alpha", alpha},   {"shapes", shapes},
+    {"sprites", sprites},           {"alpha", alpha},   {"shapes", shapes},
     {"rendertarget", renderTarget}, {"masked", masked}, {"staticprimitive", staticPrimitive},
 };
 
