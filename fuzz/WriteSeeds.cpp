@@ -3,6 +3,8 @@
 // Valid files give the fuzzer every branch of each format to start from;
 // the malformed ones mark the refusals.
 
+#include "support/ContainerFixtures.h"
+#include "support/AudioFixtures.h"
 #include "support/ImageFixtures.h"
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 using test::Bytes;
 
@@ -312,6 +315,137 @@ void writeSurface()
     }
 }
 
+// ---------------------------------------------------------------- containers
+
+Bytes withLength(Bytes file, uint32_t length)
+{
+    file[4] = static_cast<uint8_t>(length >> 24);
+    file[5] = static_cast<uint8_t>(length >> 16);
+    file[6] = static_cast<uint8_t>(length >> 8);
+    file[7] = static_cast<uint8_t>(length);
+    return file;
+}
+
+void writeSpriteSheet()
+{
+    const std::vector<test::SpriteRecord> sprites = {{"a", 0, 0, 10, 12, 5, 6},
+                                                     {"b", 8, 4, 16, 8, -2, 3},
+                                                     {"c", 30, 0, -5, 5, 0, 0},
+                                                     {"a", 1, 1, 2, 2, 1, 1}};
+    const Bytes chunk = test::sprtChunk("tiles.png", sprites);
+    write("spritesheet", "legacy", test::spriteFields("tiles.png", sprites));
+    write("spritesheet", "container", test::container({chunk}));
+    write("spritesheet", "unknown-and-v2",
+          test::container(
+              {test::chunk("JUNK", test::pattern(6)), test::sprtChunk("more.png", sprites, 2), chunk}));
+    write("spritesheet", "two-sheets",
+          test::container({chunk, test::sprtChunk("more.png", {{"b", 1, 2, 3, 4, 5, 6}})}));
+    write("spritesheet", "negative-count", test::spriteFieldsWithCount("tiles.png", sprites, -1));
+    write("spritesheet", "huge-chunk",
+          test::container({test::chunkWithSize("JUNK", 0xFFFFFFFF, test::pattern(4)), chunk}));
+    write("spritesheet", "length-past-end", test::container({chunk}, 1));
+    const Bytes whole = test::container({chunk});
+    write("spritesheet", "cut", withLength(cut(whole, whole.size() - 5), 0));
+}
+
+void writeCompoSprites()
+{
+    const std::vector<test::CompositionRecord> compositions = {
+        {"pair", {{"a", 0, 0}, {"b", 20, -3}}, {{"extra", 1, 2}}},
+        {"single", {{"c", -7, 9}}, {}},
+        {"pair", {{"b", 1, 1}, {"a", 2, 2}, {"c", 3, 3}}, {}},
+    };
+    write("composprite", "v1", test::container({test::compChunk(compositions, 1)}));
+    write("composprite", "v2", test::container({test::compChunk(compositions, 2)}));
+    write("composprite", "chunks-and-unknown",
+          test::container({test::compChunk({compositions[0]}), test::chunk("JUNK", test::pattern(3)),
+                           test::compChunk({compositions[1]}, 2), test::compChunk(compositions, 7)}));
+    write("composprite", "missing-sprite",
+          test::container({test::compChunk({{"bad", {{"ghost", 0, 0}}, {}}})}));
+    write("composprite", "no-magic", test::compChunk(compositions));
+    write("composprite", "huge-chunk",
+          test::container(
+              {test::chunkWithSize("COMP", 0xFFFFFFFF, Bytes{0, 3}), test::compChunk(compositions)}));
+}
+
+void writeBitmapFont()
+{
+    const std::vector<test::GlyphRecord> glyphs = {{'A', 0, 0, 10, 16, 12},  {'B', 10, 0, 12, 16, 12},
+                                                   {0xE9, 22, 0, 8, 18, 20}, {'C', 30, 0, 6, 4, 10},
+                                                   {'A', 0, 0, 9, 16, 12},   {0x20AC, 40, 0, 11, 16, 13}};
+    const Bytes chunk = test::fontChunk("glyphs.png", 3, 2, glyphs);
+    write("bitmapfont", "legacy", test::fontFields("glyphs.png", 3, 2, glyphs));
+    write("bitmapfont", "container", test::container({test::chunk("JUNK", test::pattern(5)), chunk}));
+    write("bitmapfont", "two-fonts",
+          test::container({chunk, test::fontChunk("more.png", 1, -1, {{'B', 0, 0, 7, 8, 8}}),
+                           test::fontChunk("more.png", 0, 0, glyphs, 2)}));
+    write("bitmapfont", "length-past-end", test::container({chunk}, 1));
+    const Bytes whole = test::container({chunk});
+    write("bitmapfont", "cut", withLength(cut(whole, whole.size() - 3), 0));
+}
+
+void writeTextGroup()
+{
+    const test::TextFileSpec spec = {
+        {"en", "fi"}, {"hello", "score"}, {{"Hello {s}", "Score: {s}"}, {"Hei {s}", "Pisteet: {s}"}}};
+    write("textgroup", "container", test::textFile(spec));
+    write("textgroup", "legacy", test::legacyTextFile(spec));
+    write("textgroup", "legacy-negative-count", test::legacyTextFile(spec, -2));
+    write("textgroup", "legacy-huge-offset", test::legacyTextFile(spec, -1000, true, 0xFFFFFFFF));
+    write("textgroup", "txgp-before-lids",
+          test::container(
+              {test::textChunk({test::ldatChunk({"en"}), test::txgpChunk({"x"}), test::lidsChunk({"a"})})}));
+    write("textgroup", "fewer-txgp",
+          test::container(
+              {test::chunk("JUNK", test::pattern(2)),
+               test::textChunk({test::lidsChunk({"a", "b"}), test::chunk("NOTE", test::pattern(4)),
+                                test::txgpChunk({"A", "B"}), test::ldatChunk({"one", "two", "three"})})}));
+    write("textgroup", "huge-sub-chunk",
+          test::container(
+              {test::textChunk({test::ldatChunk({"en"}), test::lidsChunk({"a"}),
+                                test::chunkWithSize("JUNK", 0xFFFFFFFF, Bytes{}), test::txgpChunk({"A"})})}));
+    write("textgroup", "version-2", test::container({test::textChunk(test::textSubChunks(spec), 2)}));
+}
+
+void writeWav()
+{
+    using test::WavChunk;
+    const Bytes fmt8 = test::wavFormatBody(1, 1, 8000, 8);
+    const Bytes fmt16 = test::wavFormatBody(1, 2, 22050, 16);
+    write("wav", "mono8.wav", test::makePcmWav(1, 8000, 8, test::pattern(64)));
+    write("wav", "stereo16.wav", test::makePcmWav(2, 22050, 16, test::pattern(64)));
+    write("wav", "list-between.wav",
+          test::makeWav({{"fmt ", fmt16}, {"LIST", test::pattern(26, 0x41)}, {"data", test::pattern(32)}}));
+    write("wav", "fmt18.wav", test::makeWav({{"fmt ", test::wavFormatBody(1, 2, 22050, 16, true)}, {"data", test::pattern(32)}}));
+    write("wav", "odd-chunk-padded.wav", test::makeWav({{"fmt ", fmt8}, {"LIST", test::pattern(5)}, {"data", test::pattern(16)}}));
+    WavChunk unpadded{"LIST", test::pattern(5)};
+    unpadded.pad = false;
+    write("wav", "odd-chunk-unpadded.wav", test::makeWav({{"fmt ", fmt8}, unpadded, {"data", test::pattern(16)}}));
+    WavChunk streaming{"data", test::pattern(48)};
+    streaming.declaredSize = 0xFFFFFFFF;
+    write("wav", "streaming-size.wav", test::makeWav({{"fmt ", fmt8}, streaming}));
+    WavChunk huge{"LIST", test::pattern(4)};
+    huge.declaredSize = 0x80000000;
+    write("wav", "huge-chunk.wav", test::makeWav({{"fmt ", fmt8}, huge, {"data", test::pattern(16)}}));
+    write("wav", "data-before-fmt.wav", test::makeWav({{"data", test::pattern(8)}, {"fmt ", fmt8}}));
+    write("wav", "float.wav", test::makeWav({{"fmt ", test::wavFormatBody(3, 1, 8000, 32)}, {"data", test::pattern(8)}}));
+    write("wav", "short-fmt.wav", test::makeWav({{"fmt ", test::pattern(14)}, {"data", test::pattern(8)}}));
+    write("wav", "cut.wav", cut(test::makePcmWav(1, 8000, 8, test::pattern(64)), 11));
+}
+
+void writeMp3()
+{
+    write("mp3", "silent-frames.mp3", test::makeSilentMp3Frames(20));
+    write("mp3", "single-frame.mp3", test::makeSilentMp3Frames(1));
+    Bytes tagged = test::makeId3Tag(32);
+    test::append(tagged, test::makeSilentMp3Frames(6));
+    write("mp3", "id3-tag.mp3", tagged);
+    write("mp3", "tone-mono-8000.mp3", test::makeMp3Tone(8000, 1, 4000));
+    const Bytes stereo = test::makeMp3Tone(44100, 2, 8000);
+    write("mp3", "tone-stereo-44100.mp3", stereo);
+    write("mp3", "tone-cut.mp3", cut(stereo, stereo.size() / 2));
+}
+
 Bytes textBytes(const std::string& text)
 {
     return Bytes(text.begin(), text.end());
@@ -372,6 +506,12 @@ int main(int argc, char** argv)
     writePng();
     writePvr();
     writeSurface();
+    writeSpriteSheet();
+    writeCompoSprites();
+    writeBitmapFont();
+    writeTextGroup();
+    writeWav();
+    writeMp3();
     writeEffect();
     return 0;
 }

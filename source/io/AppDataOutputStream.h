@@ -6,25 +6,31 @@ namespace io
 {
 
 /// Writes a file of the writable data folder without ever losing its old
-/// content: the bytes go to the file's ".tmp" companion, which replaces the
-/// file only when the last reference to the stream's implementation goes and
-/// everything was written, flushed, synced and closed without error. After
-/// any failure the old file stays and the ".tmp" is removed; when only the
-/// final move fails, the ".tmp" stays. Until then readers see the old file.
+/// content: the bytes go to a temporary file of its own beside the file,
+/// which replaces the file at close only when everything was written,
+/// flushed, synced and closed without error. After any failure the old file
+/// stays and the temporary is removed. Until then readers see the old file;
+/// of two saves of one file, the one that closes last wins whole.
 class AppDataOutputStream : public OutputStream
 {
 public:
     class Impl;
 
     /// `path` is relative to the writable data folder
-    /// (io::makeAppDataFilePath). Throws io::IOException when the ".tmp"
-    /// cannot be opened.
+    /// (io::makeAppDataFilePath). Throws io::IOException when the
+    /// temporary cannot be created.
     explicit AppDataOutputStream(const std::string& path);
+    /// Closes the stream when close() was not called; a failure is then
+    /// only logged.
     ~AppDataOutputStream() override;
 
     /// Throws io::IOException when the write fails; a short write without an
     /// error returns 0. Either way the file will not be replaced.
     int write(const void* data, int length) override;
+    /// Moves the written bytes into place. Throws io::IOException when a
+    /// write or any step of the move failed; the old file then stays. Later
+    /// calls do nothing; later writes throw.
+    void close();
     /// The final path of the file.
     std::string toString() const override;
 

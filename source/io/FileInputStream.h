@@ -18,6 +18,9 @@ public:
     ~FileInputStream() override;
 
     int read(void* buffer, int length) override;
+    /// Moves the position by `count` bytes, back when it is negative, and
+    /// returns `count`. Throws io::IOException when the position would fall
+    /// before the start of the file; a position past the end is allowed.
     int skip(int count) override;
     bool seek(int offset, int whence) override;
     int available() override;

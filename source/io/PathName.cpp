@@ -23,11 +23,28 @@ void removeRange(char* s, int begin, int end)
     memset(s + length - (end - begin) + 1, 0, end - begin);
 }
 
+bool isDriveLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+/// The length of the root that starts an absolute path: "/", "C:/" or
+/// "/C:/"; 0 for a relative path.
+int rootLength(const char* s)
+{
+    int drive = s[0] == '/' ? 1 : 0;
+    if (isDriveLetter(s[drive]) && s[drive + 1] == ':' && s[drive + 2] == '/')
+        return drive + 3;
+    return drive;
+}
+
 /// Folds "./" and "dir/../" in place. Only whole segments count, so names
 /// that merely contain dots ("b..c", "dir.") are left alone. A path that
-/// starts with "../" is left as it is from there on.
+/// starts with "../" is left as it is from there on. In an absolute path
+/// "../" right after the root is dropped, so the path stays below the root.
 void foldDots(char* s)
 {
+    const int root = rootLength(s);
     int p = 0;
     while (s[p] != 0 && s[p + 1] != 0)
     {
@@ -36,6 +53,11 @@ void foldDots(char* s)
         {
             if (p == 0)
                 break;
+            if (p == root)
+            {
+                removeRange(s, p, p + 3);
+                continue;
+            }
             // s[p - 1] is the '/' ending the previous segment; find the one
             // before that segment.
             int r = p - 2;

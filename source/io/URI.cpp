@@ -187,6 +187,11 @@ URI URI::relativize(const URI& other) const
     if (opaque || other.opaque || scheme != other.scheme || authority != other.authority ||
         other.path.compare(0, path.size(), path) != 0)
         return other;
+    // "/a/b" is no base of "/a/bc": the base must end at a whole segment.
+    bool boundary = (!path.empty() && path.back() == '/') || other.path.size() == path.size() ||
+                    other.path[path.size()] == '/';
+    if (!boundary)
+        return other;
     std::string result = other.path.substr(path.size());
     if (!result.empty() && result[0] == '/')
         result.erase(0, 1);

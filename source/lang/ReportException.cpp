@@ -1,11 +1,11 @@
 #include "lang/ReportException.h"
 
 #include "lang/Throwable.h"
-#include "lang/sdl/MessageBox.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace lang
 {
@@ -13,18 +13,15 @@ namespace lang
 namespace
 {
 
-ReportChoice presentInMessageBox(const char* title, const char* message)
+// Without a window system of its own the core has no box to show: the text
+// goes to standard error and the default (first) button is taken. The host
+// installs its message box at start.
+ReportChoice presentOnStandardError(const char* title, const char* message)
 {
-    static const char* const buttons[] = {"Abort", "Retry", "Ignore"};
-    switch (showMessageBox(title, message, buttons, 3))
-    {
-    case 1:
-        return ReportChoice::Retry;
-    case 2:
-        return ReportChoice::Ignore;
-    default:
-        return ReportChoice::Abort;
-    }
+    std::string text = std::string(title) + ": " + message + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+    return ReportChoice::Abort;
 }
 
 std::atomic<ExceptionPresenter> presenter{nullptr};
@@ -40,7 +37,7 @@ void reportException(const Throwable& e)
 {
     ExceptionPresenter present = presenter.load();
     if (!present)
-        present = presentInMessageBox;
+        present = presentOnStandardError;
     if (present("C++ Exception Generated!", e.what()) == ReportChoice::Abort)
     {
         std::fflush(nullptr);

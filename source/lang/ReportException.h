@@ -16,8 +16,10 @@ enum class ReportChoice
 /// Shows `message` under `title` and returns the user's choice.
 using ExceptionPresenter = ReportChoice (*)(const char* title, const char* message);
 
-/// Replaces the presenter (tests install their own so that nothing blocks);
-/// null restores the default message box. Returns the previous presenter.
+/// Replaces the presenter (the host installs its message box; tests install
+/// their own so that nothing blocks); null restores the default, which writes
+/// "title: message" to standard error and takes Abort. Returns the previous
+/// presenter.
 ExceptionPresenter setExceptionPresenter(ExceptionPresenter presenter);
 
 /// Shows the message of `e` in a box titled "C++ Exception Generated!" with

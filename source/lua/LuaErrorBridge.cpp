@@ -21,14 +21,10 @@ const char* const NO_CALL_STACK = " (call stack not available)";
 const char* const CALL_STACK_HEADER = "\nCall stack:\n";
 const char* const CALL_STACK_END = "(end)\n";
 
-bool isCarrying(lua_State* L)
-{
-    return LuaState::isCarryingException(L);
-}
-
 int wrappedPcall(lua_State* L);
 int wrappedXpcall(lua_State* L);
 int xpcallHandler(lua_State* L);
+int wrappedLoad(lua_State* L);
 
 // The wrappers call Lua's own pcall, xpcall and resume, which stand for
 // them in a call stack.
@@ -37,7 +33,7 @@ bool isInternal(lua_CFunction function)
     return function && (function == &LuaErrorBridge::getTable || function == &LuaErrorBridge::setTable ||
                         function == &LuaErrorBridge::equal || function == &LuaErrorBridge::lessThan ||
                         function == &LuaErrorBridge::next || function == &wrappedPcall ||
-                        function == &wrappedXpcall || function == &xpcallHandler);
+                        function == &wrappedXpcall || function == &xpcallHandler || function == &wrappedLoad);
 }
 
 // Walks up to ten levels of the call stack from `first` on; returns the
@@ -75,7 +71,7 @@ int wrappedPcall(lua_State* L)
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    if (!lua_toboolean(L, 1) && isCarrying(L))
+    if (!lua_toboolean(L, 1) && LuaErrorBridge::isCarrier(L, 2))
         return LuaErrorBridge::raiseCarrier(L);
     return lua_gettop(L);
 }
@@ -83,7 +79,7 @@ int wrappedPcall(lua_State* L)
 // The script's handler of xpcall, bypassed for a native exception.
 int xpcallHandler(lua_State* L)
 {
-    if (isCarrying(L))
+    if (LuaErrorBridge::isCarrier(L, 1))
         return 1;
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
@@ -101,7 +97,19 @@ int wrappedXpcall(lua_State* L)
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, 2, LUA_MULTRET);
-    if (!lua_toboolean(L, 1) && isCarrying(L))
+    if (!lua_toboolean(L, 1) && LuaErrorBridge::isCarrier(L, 2))
+        return LuaErrorBridge::raiseCarrier(L);
+    return lua_gettop(L);
+}
+
+// load runs its reader function protected and returns nil and the error
+// value: the carrier must not end there.
+int wrappedLoad(lua_State* L)
+{
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    if (lua_isnil(L, 1) && LuaErrorBridge::isCarrier(L, 2))
         return LuaErrorBridge::raiseCarrier(L);
     return lua_gettop(L);
 }
@@ -130,6 +138,9 @@ void LuaErrorBridge::install(lua_State* L, LuaState* owner)
     lua_setfield(L, globals, "error");
     wrap(L, globals, "pcall", &wrappedPcall);
     wrap(L, globals, "xpcall", &wrappedXpcall);
+    // The other catcher of the base library; loadstring, loadfile and dofile
+    // run no Lua code while they compile, and coroutine.wrap passes errors on.
+    wrap(L, globals, "load", &wrappedLoad);
     // coroutine.resume reports false and the error like pcall does.
     lua_getfield(L, globals, "coroutine");
     wrap(L, lua_gettop(L), "resume", &wrappedPcall);
@@ -148,7 +159,7 @@ LuaState* LuaErrorBridge::findOwner(lua_State* L)
 
 int LuaErrorBridge::messageHandler(lua_State* L)
 {
-    if (isCarrying(L))
+    if (isCarrier(L, 1))
         return 1;
     lua_checkstack(L, CALL_STACK_LEVELS + 6);
     int type = lua_type(L, 1);
@@ -185,6 +196,14 @@ int LuaErrorBridge::raiseError(lua_State* L)
     // is protected, so no Lua function runs now and Lua has reset the
     // interpreter to its base level: the exception unwinds native frames
     // only (Lua is built with unwind tables).
+    if (isCarrier(L, -1))
+    {
+        // A bound method that Lua called outside any call (a finalizer run by
+        // a collection step that native code caused).
+        LuaState* owner = findOwner(L);
+        if (owner)
+            owner->rethrowPending();
+    }
     throw LuaException(lang::Format("{0}{1}", errorText(L), getCallStack(L, 1)));
 }
 
@@ -196,6 +215,11 @@ std::string LuaErrorBridge::errorText(lua_State* L)
     size_t length = 0;
     const char* text = lua_tolstring(L, -1, &length);
     return std::string(text, length);
+}
+
+bool LuaErrorBridge::isCarrier(lua_State* L, int index)
+{
+    return lua_type(L, index) == LUA_TLIGHTUSERDATA && lua_touserdata(L, index) == &carrierKey;
 }
 
 int LuaErrorBridge::raiseCarrier(lua_State* L)

@@ -12,15 +12,15 @@ class LuaState;
 /// The Lua side of the error model that lua::LuaState describes: the global
 /// `error`, the message handler of every native call into Lua with its
 /// call-stack text, the panic handler, the error value that carries a bound
-/// method's exception, pcall, xpcall and coroutine.resume wrapped so that
-/// this value passes through them, and the protected forms of the stack
+/// method's exception, pcall, xpcall, load and coroutine.resume wrapped so
+/// that this value passes through them, and the protected forms of the stack
 /// operations that may run metamethods. Pure C API below the handlers, so
 /// that a Lua error never jumps over a live C++ object.
 class LuaErrorBridge
 {
 public:
-    /// Links the interpreter to its owner and replaces error, pcall, xpcall
-    /// and coroutine.resume in its globals.
+    /// Links the interpreter to its owner and replaces error, pcall, xpcall,
+    /// load and coroutine.resume in its globals.
     static void install(lua_State* state, LuaState* owner);
     /// The owner of the interpreter that `state` belongs to; null for an
     /// interpreter that no LuaState made.
@@ -32,6 +32,8 @@ public:
     static int raiseError(lua_State* state);
     /// Raises the error value that carries a bound method's exception.
     static int raiseCarrier(lua_State* state);
+    /// True when the value at `index` is that error value.
+    static bool isCarrier(lua_State* state, int index);
 
     /// See lua::LuaState::getCallStack.
     static std::string getCallStack(lua_State* state, int firstLevel);

@@ -1,5 +1,6 @@
 #include "lua/LuaObject.h"
 
+#include "lua/LuaException.h"
 #include "lua/LuaStackGuard.h"
 
 #include <cassert>
@@ -7,7 +8,7 @@
 namespace lua
 {
 
-LuaObject::LuaObject(LuaState* state) : LuaTable(state)
+LuaObject::LuaObject(LuaState* state) : LuaTable(state), closures(-1)
 {
     assert(state && "a Lua object needs an interpreter");
     lua_State* L = getState()->getLuaState();
@@ -26,59 +27,60 @@ LuaObject::LuaObject(LuaState* state) : LuaTable(state)
     lua_rawset(L, -3);
 }
 
-namespace
+void LuaObject::recordClosure(const LuaState* publisher, lua_State* running, int index)
 {
-
-// A published closure: a C function whose only upvalues are the three
-// binding words.
-bool isBindingClosure(lua_State* L, int function)
-{
-    if (!lua_iscfunction(L, function))
-        return false;
-    for (int i = 1; i <= 3; ++i)
+    if (publisher->root != getState())
+        throw LuaException(
+            lang::Format("A method of an object cannot be published into another interpreter"));
+    int closure = index < 0 ? lua_gettop(running) + index + 1 : index;
+    LuaStackGuard guard(running);
+    publisher->reserve(4);
+    if (closures < 0)
     {
-        if (!lua_getupvalue(L, function, i))
-            return false;
-        bool light = lua_type(L, -1) == LUA_TLIGHTUSERDATA;
-        lua_pop(L, 1);
-        if (!light)
-            return false;
+        // Weak keys: a closure that nothing else holds is collected.
+        lua_newtable(running);
+        lua_newtable(running);
+        lua_pushliteral(running, "k");
+        lua_setfield(running, -2, "__mode");
+        lua_setmetatable(running, -2);
+        closures = luaL_ref(running, LUA_REGISTRYINDEX);
     }
-    if (lua_getupvalue(L, function, 4))
-    {
-        lua_pop(L, 1);
-        return false;
-    }
-    return true;
+    lua_rawgeti(running, LUA_REGISTRYINDEX, closures);
+    lua_pushvalue(running, closure);
+    lua_pushboolean(running, 1);
+    lua_rawset(running, -3);
 }
-
-} // namespace
 
 LuaObject::~LuaObject()
 {
     LuaState* state = getState();
-    if (!state || getRef() < 0)
+    if (!state)
         return;
     lua_State* L = state->getLuaState();
     if (!lua_checkstack(L, 4))
         return;
     LuaStackGuard guard(L);
-    state->pushTable(this);
-    int table = lua_gettop(L);
-    lua_pushnil(L);
-    while (lua_next(L, table))
+    if (closures >= 0)
     {
-        // Clearing word 1 makes the trampoline refuse the call.
-        int value = table + 2;
-        if (isBindingClosure(L, value))
+        lua_rawgeti(L, LUA_REGISTRYINDEX, closures);
+        int list = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, list))
         {
+            // Every copy of a closure is the closure itself: clearing word 1
+            // makes the trampoline refuse the call wherever it is kept.
             lua_pushlightuserdata(L, nullptr);
-            lua_setupvalue(L, value, 1);
+            lua_setupvalue(L, list + 1, 1);
+            lua_pop(L, 1);
         }
-        lua_settop(L, table + 1);
+        luaL_unref(L, LUA_REGISTRYINDEX, closures);
+        closures = -1;
     }
+    if (getRef() < 0)
+        return;
+    state->pushTable(this);
     lua_pushnil(L);
-    lua_rawseti(L, table, 0);
+    lua_rawseti(L, -2, 0);
 }
 
 } // namespace lua

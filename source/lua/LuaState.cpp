@@ -8,6 +8,7 @@
 #include "io/InputStream.h"
 #include "lua/LuaErrorBridge.h"
 #include "lua/LuaException.h"
+#include "lua/LuaObject.h"
 #include "lua/LuaStackGuard.h"
 
 #include <cassert>
@@ -141,6 +142,7 @@ LuaState::LuaState() : state(nullptr), thread(-1), root(this), view(false), hand
 
 void LuaState::open()
 {
+    ownerSlot(state) = this;
     lua_pushlightuserdata(state, state);
     lua_pushlightuserdata(state, this);
     lua_rawset(state, LUA_REGISTRYINDEX);
@@ -169,6 +171,7 @@ LuaState::LuaState(LuaState* parent) : state(nullptr), thread(-1), root(parent->
     parent->reserve(2);
     state = lua_newthread(parent->state);
     thread = luaL_ref(parent->state, LUA_REGISTRYINDEX);
+    ownerSlot(state) = this;
     lua_pushlightuserdata(state, state);
     lua_pushlightuserdata(state, this);
     lua_rawset(state, LUA_REGISTRYINDEX);
@@ -190,6 +193,8 @@ LuaState::~LuaState()
     if (thread >= 0)
     {
         lua_State* main = root->state;
+        // A script may still hold the thread.
+        ownerSlot(state) = nullptr;
         lua_pushlightuserdata(main, state);
         lua_pushnil(main);
         lua_rawset(main, LUA_REGISTRYINDEX);
@@ -199,10 +204,11 @@ LuaState::~LuaState()
     lua_close(state);
 }
 
-bool LuaState::isCarryingException(lua_State* running)
+void LuaState::rethrowPending()
 {
-    LuaState* owner = LuaErrorBridge::findOwner(running);
-    return owner && owner->pending;
+    std::exception_ptr exception = root->pending;
+    root->pending = nullptr;
+    std::rethrow_exception(exception);
 }
 
 // ---- stack ------------------------------------------------------------------
@@ -612,16 +618,23 @@ void LuaState::call(int nargs, int nresults)
     lua_remove(state, function);
     if (status != 0)
         throwCallError(status);
+    // A catcher that the bridge does not know (a C library's own lua_pcall)
+    // may have stopped the carrier: the exception still ends this call.
+    if (root->pending)
+    {
+        lua_settop(state, function - 1);
+        rethrowPending();
+    }
 }
 
 void LuaState::throwCallError(int status)
 {
+    // Whatever became of the carrier on its way (an error in error handling
+    // replaces it), the exception belongs to this call.
     if (root->pending)
     {
-        std::exception_ptr exception = root->pending;
-        root->pending = nullptr;
         lua_pop(state, 1);
-        std::rethrow_exception(exception);
+        rethrowPending();
     }
     std::string message = LuaErrorBridge::errorText(state);
     lua_pop(state, 1);
@@ -637,7 +650,11 @@ int LuaState::resume()
 {
     int status = lua_resume(state, 0);
     if (status == 0 || status == LUA_YIELD)
+    {
+        if (root->pending)
+            rethrowPending();
         return status;
+    }
     if (root->pending)
         throwCallError(status);
     // A dead coroutine keeps its stack: the call stack is that of the error.
@@ -708,19 +725,30 @@ std::string LuaState::getCallStack(lua_State* state, int firstLevel)
 
 // ---- bound methods --------------------------------------------------------------
 
+void LuaState::recordClosure(LuaObject* owner)
+{
+    if (owner)
+        owner->recordClosure(this, state, -1);
+}
+
 void LuaState::getMethodBinding(lua_State* running, LuaState** state, MethodBinding& binding)
 {
-    lua_checkstack(running, 1);
-    lua_pushlightuserdata(running, running);
-    lua_rawget(running, LUA_REGISTRYINDEX);
-    *state = static_cast<LuaState*>(lua_touserdata(running, -1));
-    lua_pop(running, 1);
+    *state = ownerSlot(running);
+    if (!*state)
+    {
+        // The registry link; a C function starts with LUA_MINSTACK free
+        // slots, so the push fits.
+        lua_pushlightuserdata(running, running);
+        lua_rawget(running, LUA_REGISTRYINDEX);
+        *state = static_cast<LuaState*>(lua_touserdata(running, -1));
+        lua_pop(running, 1);
+    }
     binding.object = lua_touserdata(running, lua_upvalueindex(1));
     binding.method[0] = lua_touserdata(running, lua_upvalueindex(2));
     binding.method[1] = lua_touserdata(running, lua_upvalueindex(3));
 }
 
-int LuaState::runGuarded(lua_State* running, int (*invoke)(LuaState*, const MethodBinding&), bool& failed)
+int LuaState::runGuarded(lua_State* running, int (*invoke)(LuaState*, const MethodBinding&), Outcome& outcome)
 {
     LuaState* state = nullptr;
     MethodBinding binding;
@@ -728,7 +756,7 @@ int LuaState::runGuarded(lua_State* running, int (*invoke)(LuaState*, const Meth
     LuaState* owner = state ? state->root : LuaErrorBridge::findOwner(running);
     if (!owner)
     {
-        failed = true;
+        outcome = NO_OWNER;
         return 0;
     }
     try
@@ -747,24 +775,22 @@ int LuaState::runGuarded(lua_State* running, int (*invoke)(LuaState*, const Meth
         // The first exception wins: a later one arose while it unwound.
         if (!owner->pending)
             owner->pending = std::current_exception();
-        failed = true;
+        outcome = THREW;
         return 0;
     }
 }
 
 int LuaState::dispatch(lua_State* running, int (*invoke)(LuaState*, const MethodBinding&))
 {
-    bool failed = false;
-    int results = runGuarded(running, invoke, failed);
+    Outcome outcome = RETURNED;
+    int results = runGuarded(running, invoke, outcome);
     // No C++ object lives in this frame: the Lua error may jump over it.
-    if (failed)
-    {
-        if (!isCarryingException(running))
-        {
-            lua_pushstring(running, "native function called outside its interpreter");
-            return lua_error(running);
-        }
+    if (outcome == THREW)
         return LuaErrorBridge::raiseCarrier(running);
+    if (outcome == NO_OWNER)
+    {
+        lua_pushstring(running, "native function called outside its interpreter");
+        return lua_error(running);
     }
     return results;
 }

@@ -18,6 +18,8 @@ class InputStream;
 namespace lua
 {
 
+class LuaObject;
+
 /// "NIL", "BOOLEAN", "LIGHTUSERDATA", "NUMBER", "STRING", "TABLE",
 /// "FUNCTION", "USERDATA", "THREAD"; "INVALID" for any other code, -1 (no
 /// value) included.
@@ -31,8 +33,11 @@ const char* typeName(int type);
 /// call stack at the point of the error); a Lua error then becomes a
 /// lua::LuaException. An exception that a bound method throws is caught at
 /// its trampoline, kept here and carried across Lua as an error value that
-/// the wrapped pcall, xpcall and coroutine.resume pass on; the native caller
-/// rethrows it unchanged. A script's own `error` is an ordinary Lua error.
+/// the wrapped pcall, xpcall, load and coroutine.resume pass on; the native
+/// caller rethrows it unchanged. A call into Lua that ends while such an
+/// exception is still kept rethrows it, even when Lua returned normally, so
+/// it never outlives that call. A script's own `error` is an ordinary Lua
+/// error.
 /// Rejected: letting exceptions unwind through the interpreter, which leaves
 /// its call bookkeeping behind and is undefined for a C library.
 ///
@@ -192,11 +197,10 @@ public:
 
     /// The trampolines' side of the error model; see the class comment.
     static int dispatch(lua_State* running, int (*invoke)(LuaState*, const MethodBinding&));
-    /// True while an exception of a bound method is on its way from its
-    /// trampoline to the native caller.
-    static bool isCarryingException(lua_State* running);
 
 private:
+    friend class LuaErrorBridge;
+    friend class LuaObject;
     friend class LuaTable;
     friend class LuaFunction;
     friend class LuaReference;
@@ -235,7 +239,28 @@ private:
     /// interpreter (they share the registry).
     static void pushReference(int ref, lua_State* target);
 
-    static int runGuarded(lua_State* running, int (*invoke)(LuaState*, const MethodBinding&), bool& failed);
+    /// The word before a thread's lua_State, which the Lua build reserves
+    /// and sets to null: the LuaState whose `state` it is, if any. Bound
+    /// calls find their LuaState there without a registry lookup; it goes
+    /// with the thread, so it never outlives its interpreter.
+    static LuaState*& ownerSlot(lua_State* thread)
+    {
+        static_assert(LUAI_EXTRASPACE >= sizeof(LuaState*), "the Lua build reserves no owner slot");
+        return reinterpret_cast<LuaState**>(thread)[-1];
+    }
+    /// Records the closure on top with `owner` when not null.
+    void recordClosure(LuaObject* owner);
+    /// Throws the kept exception of a bound method and forgets it.
+    [[noreturn]] void rethrowPending();
+
+    enum Outcome
+    {
+        RETURNED,
+        THREW,
+        NO_OWNER,
+    };
+    static int runGuarded(lua_State* running, int (*invoke)(LuaState*, const MethodBinding&),
+                          Outcome& outcome);
 };
 
 } // namespace lua

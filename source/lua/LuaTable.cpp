@@ -4,6 +4,7 @@
 #include "io/OutputStream.h"
 #include "lang/FloatToInt.h"
 #include "lua/LuaException.h"
+#include "lua/LuaObject.h"
 #include "lua/LuaStackGuard.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTableVisitor.h"
@@ -273,7 +274,10 @@ void LuaTable::visitAt(int table, LuaTableVisitor& visitor, std::vector<const vo
             // object's "this"): it is skipped, not followed forever.
             if (std::find(path.begin(), path.end(), lua_topointer(L, -1)) == path.end())
             {
-                visitor.openTable(name);
+                if (index >= 0)
+                    visitor.openTable(index);
+                else
+                    visitor.openTable(name);
                 visitAt(lua_gettop(L), visitor, path);
                 visitor.closeTable();
             }
@@ -288,6 +292,12 @@ void LuaTable::visitAt(int table, LuaTableVisitor& visitor, std::vector<const vo
 
 void LuaTable::setMethodClosure(const MethodBinding& binding, const char* name, lua_CFunction trampoline)
 {
+    publish(binding, name, trampoline, nullptr);
+}
+
+void LuaTable::publish(const MethodBinding& binding, const char* name, lua_CFunction trampoline,
+                       LuaObject* owner)
+{
     requireTable(-3);
     LuaStackGuard guard(state);
     pushSelf(5);
@@ -296,6 +306,8 @@ void LuaTable::setMethodClosure(const MethodBinding& binding, const char* name, 
     state->pushLightUserdata(binding.method[0]);
     state->pushLightUserdata(binding.method[1]);
     state->pushCClosure(trampoline, 3);
+    if (owner)
+        owner->recordClosure(state, state->state, -1);
     state->setTable(-3);
 }
 

@@ -17,10 +17,12 @@ class OutputStream;
 namespace lua
 {
 
+class LuaObject;
 class LuaState;
 class LuaTableVisitor;
 
-/// A handle to a Lua table. Every get and set is raw.
+/// A handle to a Lua table. Its getters and setters are raw; publishing a
+/// method (setMethodClosure and the templates over it) assigns as Lua does.
 ///
 /// The member templates (setMethod, setRawMethod, call with arguments) are
 /// defined in lua/MethodCall.h, which lua/LuaState.h includes.
@@ -203,6 +205,8 @@ private:
     /// Throws the type-check error for a handle without a table, as the
     /// check at stack position `position` would.
     void requireTable(int position) const;
+    /// setMethodClosure that records the closure with `owner` when not null.
+    void publish(const MethodBinding& binding, const char* name, lua_CFunction trampoline, LuaObject* owner);
     /// Pushes the table after reserving `extra` more slots.
     void pushSelf(int extra) const;
     void visitAt(int index, LuaTableVisitor& visitor, std::vector<const void*>& path) const;

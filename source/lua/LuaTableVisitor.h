@@ -22,6 +22,10 @@ public:
     virtual void visitString(const char* name, const char* value) = 0;
     /// `name` is null for a numeric key.
     virtual void openTable(const char* name) = 0;
+    /// A nested table under a numeric key of 0 or more; a negative numeric
+    /// key still opens with a null name. By default the same as
+    /// openTable(nullptr).
+    virtual void openTable(int /*index*/) { openTable(static_cast<const char*>(nullptr)); }
     virtual void closeTable() = 0;
     virtual void beginVisit() = 0;
     virtual void endVisit() = 0;

@@ -1,6 +1,5 @@
 #include "lua/LuaTableWriter.h"
 
-#include "io/OutputStream.h"
 #include "lang/NumberFormat.h"
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
@@ -163,8 +162,10 @@ std::string LuaTableWriter::numberText(double value)
 {
     if (std::isnan(value))
         return "0/0";
+    // Not 1/0: a chunk keeps one constant for 0 and -0, so a -0 written
+    // earlier would turn it into -1/0.
     if (std::isinf(value))
-        return value > 0 ? "1/0" : "-1/0";
+        return value > 0 ? "1e999" : "-1e999";
     // Six digits keep the usual form; a number they would change is written
     // with the nine digits that every float needs to read back equal.
     std::string text = lang::formatG(value, 6);
@@ -212,18 +213,6 @@ std::string LuaTableWriter::stringText(const char* value, size_t length)
     }
     text += '"';
     return text;
-}
-
-void writeText(io::OutputStream& out, const char* text)
-{
-    for (; *text; ++text)
-        out.write(text, 1);
-}
-
-void writeSpaces(io::OutputStream& out, int count)
-{
-    for (int i = 0; i < count; ++i)
-        out.write(" ", 1);
 }
 
 const std::set<std::string>& reservedWords()

@@ -6,11 +6,6 @@
 #include <string>
 #include <vector>
 
-namespace io
-{
-class OutputStream;
-}
-
 namespace lua
 {
 
@@ -20,7 +15,7 @@ class LuaState;
 /// lua::LuaTable::load reads back. Strings are escaped (quotes, backslashes,
 /// line breaks, control bytes), so what is read back is what was written and
 /// a string never becomes code; numbers use "%g" when that reads back equal,
-/// else "%.9g"; infinity and NaN are written 1/0, -1/0 and 0/0.
+/// else "%.9g"; infinity and NaN are written 1e999, -1e999 and 0/0.
 class LuaTableWriter
 {
 public:
@@ -49,10 +44,6 @@ private:
     void writeSpaces(int count);
 };
 
-/// Writes the bytes of a C string.
-void writeText(io::OutputStream& out, const char* text);
-/// Writes `count` blanks.
-void writeSpaces(io::OutputStream& out, int count);
 /// A non-empty key of A-Z, a-z, 0-9 and "_" that does not start with a digit
 /// and is no reserved word.
 bool isIdentifier(const char* key);

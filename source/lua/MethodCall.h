@@ -15,39 +15,80 @@
 namespace lua
 {
 
+class LuaObject;
+
+/// The object as a lua::LuaObject when its class is one, else null: the
+/// closures of a lua::LuaObject are recorded so that it can disarm them.
+template <class T> LuaObject* boundObject(T* object)
+{
+    if constexpr (std::is_base_of<LuaObject, T>::value)
+        return object;
+    else
+    {
+        (void)object;
+        return nullptr;
+    }
+}
+
+/// The common case of a bound call read straight from the frame: an
+/// argument of the parameter's type. A parameter position lies within the
+/// LUA_MINSTACK slots that a C function starts with, where lua_type reports a
+/// missing argument as none; anything else takes the checked read, which
+/// raises the type error.
+inline bool isArgument(lua_State* L, int position, int type)
+{
+    return position <= LUA_MINSTACK && lua_type(L, position) == type;
+}
+
 inline void getArgument(LuaState* state, int position, std::string& out)
 {
     state->get(position, out);
 }
 inline void getArgument(LuaState* state, int position, float& out)
 {
-    state->get(position, out);
+    lua_State* L = state->getLuaState();
+    if (isArgument(L, position, LUA_TNUMBER))
+        out = lua_tonumber(L, position);
+    else
+        state->get(position, out);
 }
 inline void getArgument(LuaState* state, int position, int& out)
 {
-    state->get(position, out);
+    lua_State* L = state->getLuaState();
+    if (isArgument(L, position, LUA_TNUMBER))
+        out = lang::floatToInt(lua_tonumber(L, position));
+    else
+        state->get(position, out);
 }
 inline void getArgument(LuaState* state, int position, unsigned char& out)
 {
-    state->get(position, out);
+    int value = 0;
+    getArgument(state, position, value);
+    out = static_cast<unsigned char>(value & 0xFF);
 }
 inline void getArgument(LuaState* state, int position, bool& out)
 {
-    state->get(position, out);
+    lua_State* L = state->getLuaState();
+    if (isArgument(L, position, LUA_TBOOLEAN))
+        out = lua_toboolean(L, position) != 0;
+    else
+        state->get(position, out);
 }
 inline void getArgument(LuaState* state, int position, LuaTable& out)
 {
     state->get(position, out);
 }
 
+// Scalars are pushed without a stack check: a trampoline starts with
+// LUA_MINSTACK free slots and `call` reserves its arguments first.
 inline int pushResult(LuaState* state, bool value)
 {
-    state->push(value);
+    lua_pushboolean(state->getLuaState(), value);
     return 1;
 }
 inline int pushResult(LuaState* state, float value)
 {
-    state->push(value);
+    lua_pushnumber(state->getLuaState(), value);
     return 1;
 }
 inline int pushResult(LuaState* state, const std::string& value)
@@ -62,7 +103,7 @@ inline int pushResult(LuaState* state, const char* value)
 }
 inline int pushResult(LuaState* state, int value)
 {
-    state->push(value);
+    lua_pushnumber(state->getLuaState(), static_cast<lua_Number>(value));
     return 1;
 }
 inline int pushResult(LuaState* state, const LuaTable& value)
@@ -144,7 +185,8 @@ void LuaTable::setMethod(const char* name, T* object, R (C::*method)(A...))
 {
     static_assert(std::is_base_of<C, T>::value, "the member must belong to the object's class");
     using M = R (C::*)(A...);
-    setMethodClosure(bindingOf(static_cast<C*>(object), method), name, &methodTrampoline<C, M, R, A...>);
+    publish(bindingOf(static_cast<C*>(object), method), name, &methodTrampoline<C, M, R, A...>,
+            boundObject(object));
 }
 
 template <class T, class C, class R, class... A>
@@ -152,14 +194,15 @@ void LuaTable::setMethod(const char* name, T* object, R (C::*method)(A...) const
 {
     static_assert(std::is_base_of<C, T>::value, "the member must belong to the object's class");
     using M = R (C::*)(A...) const;
-    setMethodClosure(bindingOf(static_cast<C*>(object), method), name, &methodTrampoline<C, M, R, A...>);
+    publish(bindingOf(static_cast<C*>(object), method), name, &methodTrampoline<C, M, R, A...>,
+            boundObject(object));
 }
 
 template <class T, class C>
 void LuaTable::setRawMethod(const char* name, T* object, int (C::*method)(LuaState*))
 {
     static_assert(std::is_base_of<C, T>::value, "the member must belong to the object's class");
-    setMethodClosure(bindingOf(static_cast<C*>(object), method), name, &rawMethodTrampoline<C>);
+    publish(bindingOf(static_cast<C*>(object), method), name, &rawMethodTrampoline<C>, boundObject(object));
 }
 
 template <class T, class C> void LuaState::pushRawMethod(T* object, int (C::*method)(LuaState*))
@@ -171,6 +214,7 @@ template <class T, class C> void LuaState::pushRawMethod(T* object, int (C::*met
     pushLightUserdata(binding.method[0]);
     pushLightUserdata(binding.method[1]);
     pushCClosure(&rawMethodTrampoline<C>, 3);
+    recordClosure(boundObject(object));
 }
 
 template <class... A> void LuaTable::call(const char* name, const A&... args)

@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +19,7 @@
 #include <vector>
 
 using iotest::exists;
+using iotest::ioErrorOf;
 using iotest::readFile;
 using iotest::writeFile;
 
@@ -39,6 +42,40 @@ public:
     std::vector<std::string> errors;
 };
 
+/// Runs `body` in a child process whose files may grow to `limit` bytes at
+/// most, as on a full disk, so that the test runner keeps no limit. Returns
+/// the text that the body returned, or "<child failed>".
+std::string withFileSizeLimit(rlim_t limit, const std::function<std::string()>& body)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "<no pipe>";
+    pid_t child = fork();
+    if (child == 0)
+    {
+        close(fds[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit rl = {limit, limit};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        std::string result = body();
+        ssize_t written = ::write(fds[1], result.data(), result.size());
+        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string result;
+    char buffer[256];
+    ssize_t count;
+    while ((count = read(fds[0], buffer, sizeof(buffer))) > 0)
+        result.append(buffer, static_cast<size_t>(count));
+    close(fds[0]);
+    int status = -1;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "<child failed>";
+    return result;
+}
+
+const int EFBIG_ERRNO = EFBIG;
+
 class AppDataOutputStreamTest : public ::testing::Test
 {
 protected:
@@ -47,16 +84,33 @@ protected:
         saved = io::getAppDataPath();
         io::setAppDataPath(folder.getPath());
         save = folder.file("save.lua");
-        tmp = save + ".tmp";
         writeFile(save, OLD);
     }
     void TearDown() override { io::setAppDataPath(saved); }
+
+    /// The temporaries beside the save file.
+    std::vector<std::string> temporaries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.getPath()))
+        {
+            std::string name = entry.path().filename().string();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+                names.push_back(name);
+        }
+        return names;
+    }
+
+    std::string saveFailure(const char* step, int error) const
+    {
+        return "Failed to save " + save + ": " + step + " failed with errno " + std::to_string(error) +
+               "; the previous file is kept";
+    }
 
     const std::string OLD = "old settings";
     iotest::TempFolder folder;
     std::string saved;
     std::string save;
-    std::string tmp;
 };
 
 } // namespace
@@ -70,10 +124,23 @@ TEST_F(AppDataOutputStreamTest, ReplacesTheFileWhenTheStreamGoes)
         EXPECT_EQ(8, out->write("settings", 8));
         // Readers see the old content until the close.
         EXPECT_EQ(OLD, readFile(save));
-        EXPECT_TRUE(exists(tmp));
+        EXPECT_EQ(1u, temporaries().size());
     }
     EXPECT_EQ("new settings", readFile(save));
-    EXPECT_FALSE(exists(tmp));
+    EXPECT_TRUE(temporaries().empty());
+}
+
+TEST_F(AppDataOutputStreamTest, CloseReplacesTheFileAtOnce)
+{
+    io::AppDataOutputStream out("save.lua");
+    EXPECT_EQ(3, out.write("new", 3));
+    out.close();
+    EXPECT_EQ("new", readFile(save));
+    EXPECT_TRUE(temporaries().empty());
+    // A second close does nothing; a write after the close cannot reach the file.
+    out.close();
+    EXPECT_EQ("Failed to write 1 bytes to " + save, ioErrorOf([&] { out.write("x", 1); }));
+    EXPECT_EQ("new", readFile(save));
 }
 
 TEST_F(AppDataOutputStreamTest, CreatesAFileThatDidNotExist)
@@ -83,94 +150,182 @@ TEST_F(AppDataOutputStreamTest, CreatesAFileThatDidNotExist)
         out.write("x", 1);
     }
     EXPECT_EQ("x", readFile(folder.file("fresh.lua")));
-    EXPECT_FALSE(exists(folder.file("fresh.lua.tmp")));
+    EXPECT_TRUE(temporaries().empty());
 }
 
 TEST_F(AppDataOutputStreamTest, OpenFailureShowsTheWholeFinalPath)
 {
     std::string name = "missing/" + std::string(150, 'n') + ".lua";
     EXPECT_EQ("Failed to open " + folder.file(name) + " for writing, with errno " + std::to_string(ENOENT),
-              iotest::ioErrorOf([&] { io::AppDataOutputStream out(name); }));
+              ioErrorOf([&] { io::AppDataOutputStream out(name); }));
 }
 
-// /dev/full accepts the open and fails every write that reaches it, as a
-// full disk does; the ".tmp" is a link to it.
-TEST_F(AppDataOutputStreamTest, FailedFlushKeepsTheOldFile)
+TEST_F(AppDataOutputStreamTest, TheTemporaryIsClosedOnExec)
 {
-    ASSERT_EQ(0, symlink("/dev/full", tmp.c_str()));
-    ErrorLog log;
+    io::AppDataOutputStream out("save.lua");
+    ASSERT_EQ(1u, temporaries().size());
+    const std::string tmp = folder.file(temporaries()[0]);
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
     {
-        io::AppDataOutputStream out("save.lua");
-        // Small enough to stay in the C runtime's buffer until the close.
-        EXPECT_EQ(3, out.write("new", 3));
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string() != tmp)
+            continue;
+        ++found;
+        int flags = fcntl(std::stoi(entry.path().filename().string()), F_GETFD);
+        EXPECT_NE(0, flags & FD_CLOEXEC);
     }
+    EXPECT_EQ(1, found);
+}
+
+// Small writes stay in the C runtime's buffer: the limit hits them only
+// when the close flushes it.
+TEST_F(AppDataOutputStreamTest, CloseReportsAFailedSave)
+{
+    std::string result = withFileSizeLimit(10,
+                                           [&]
+                                           {
+                                               io::AppDataOutputStream out("save.lua");
+                                               std::string text(46, 'n');
+                                               if (out.write(text.data(), 46) != 46)
+                                                   return std::string("<short write>");
+                                               return ioErrorOf([&] { out.close(); });
+                                           });
+    EXPECT_EQ(saveFailure("flush", EFBIG_ERRNO), result);
     EXPECT_EQ(OLD, readFile(save));
-    EXPECT_FALSE(exists(tmp));
-    EXPECT_TRUE(exists("/dev/full"));
-    ASSERT_EQ(1u, log.errors.size());
-    EXPECT_NE(std::string::npos, log.errors[0].find(save));
+    EXPECT_TRUE(temporaries().empty());
+}
+
+TEST_F(AppDataOutputStreamTest, DestructionLogsAFailedSave)
+{
+    std::string result =
+        withFileSizeLimit(10,
+                          [&]
+                          {
+                              ErrorLog log;
+                              {
+                                  io::AppDataOutputStream out("save.lua");
+                                  out.write("new settings that do not fit", 28);
+                              }
+                              return log.errors.size() == 1
+                                         ? log.errors[0]
+                                         : "<" + std::to_string(log.errors.size()) + " errors>";
+                          });
+    EXPECT_EQ(saveFailure("flush", EFBIG_ERRNO), result);
+    EXPECT_EQ(OLD, readFile(save));
+    EXPECT_TRUE(temporaries().empty());
 }
 
 TEST_F(AppDataOutputStreamTest, FailedWriteKeepsTheOldFile)
 {
-    ASSERT_EQ(0, symlink("/dev/full", tmp.c_str()));
-    {
-        io::AppDataOutputStream out("save.lua");
-        std::vector<char> block(1 << 20, 'x');
-        // Message numbers take the formatter's default "%g" form.
-        EXPECT_EQ("Failed to write 1.04858e+006 bytes to " + save,
-                  iotest::ioErrorOf([&] { out.write(block.data(), static_cast<int>(block.size())); }));
-        // Later writes that succeed do not make the file whole again.
-        out.write("y", 1);
-    }
+    std::string result =
+        withFileSizeLimit(4096,
+                          [&]
+                          {
+                              io::AppDataOutputStream out("save.lua");
+                              std::vector<char> block(1 << 20, 'x');
+                              std::string write =
+                                  ioErrorOf([&] { out.write(block.data(), static_cast<int>(block.size())); });
+                              // Later writes that succeed do not make the file whole again.
+                              out.write("y", 1);
+                              return write + "\n" + ioErrorOf([&] { out.close(); });
+                          });
+    // Message numbers take the formatter's default "%g" form.
+    EXPECT_EQ("Failed to write 1.04858e+006 bytes to " + save + "\n" + saveFailure("write", EFBIG_ERRNO),
+              result);
     EXPECT_EQ(OLD, readFile(save));
-    EXPECT_FALSE(exists(tmp));
+    EXPECT_TRUE(temporaries().empty());
 }
 
-// A file-size limit makes the write fail part-way through a real file; the
-// child process carries the limit so that the test runner keeps none.
 TEST_F(AppDataOutputStreamTest, WriteCutByTheFileSizeLimitKeepsTheOldFile)
 {
-    pid_t child = fork();
-    ASSERT_NE(-1, child);
-    if (child == 0)
-    {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        int status = 1;
-        try
-        {
-            io::AppDataOutputStream out("save.lua");
-            std::vector<char> block(1000, 'z');
-            for (int i = 0; i < 100; ++i)
-                out.write(block.data(), static_cast<int>(block.size()));
-        }
-        catch (const io::IOException&)
-        {
-            status = 0;
-        }
-        _exit(status);
-    }
-    int status = -1;
-    ASSERT_EQ(child, waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(0, WEXITSTATUS(status)) << "the write did not fail";
+    std::string result =
+        withFileSizeLimit(4096,
+                          [&]
+                          {
+                              return ioErrorOf(
+                                  [&]
+                                  {
+                                      io::AppDataOutputStream out("save.lua");
+                                      std::vector<char> block(1000, 'z');
+                                      for (int i = 0; i < 100; ++i)
+                                          out.write(block.data(), static_cast<int>(block.size()));
+                                  });
+                          });
+    EXPECT_NE("<no exception>", result);
     EXPECT_EQ(OLD, readFile(save));
-    EXPECT_FALSE(exists(tmp));
+    EXPECT_TRUE(temporaries().empty());
 }
 
-TEST_F(AppDataOutputStreamTest, FailedMoveLeavesTheTemporaryFile)
+TEST_F(AppDataOutputStreamTest, FailedMoveIsReportedAndRemovesTheTemporary)
 {
     // A folder that is not empty cannot be replaced by a file.
     std::string blocked = folder.file("blocked");
     writeFile(blocked + "/inside", "kept");
-    ErrorLog log;
-    {
-        io::AppDataOutputStream out("blocked");
-        out.write("complete", 8);
-    }
-    EXPECT_EQ("complete", readFile(blocked + ".tmp"));
+    io::AppDataOutputStream out("blocked");
+    out.write("complete", 8);
+    std::string error = ioErrorOf([&] { out.close(); });
+    EXPECT_EQ(0u, error.find("Failed to save " + blocked + ": move failed with errno ")) << error;
+    EXPECT_TRUE(temporaries().empty());
     EXPECT_EQ("kept", readFile(blocked + "/inside"));
-    EXPECT_EQ(1u, log.errors.size());
+}
+
+TEST_F(AppDataOutputStreamTest, TwoSavesOfOneFileAtOnceLeaveOneWhole)
+{
+    const std::string first = "AA";
+    const std::string second(20, 'B');
+    struct Case
+    {
+        const char* name;
+        bool firstClosesFirst;
+        bool explicitClose;
+    } cases[] = {
+        {"first closes first", true, true},
+        {"second closes first", false, true},
+        {"first goes first", true, false},
+        {"second goes first", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        writeFile(save, OLD);
+        io::AppDataOutputStream* a = new io::AppDataOutputStream("save.lua");
+        a->write(first.data(), static_cast<int>(first.size()));
+        io::AppDataOutputStream* b = new io::AppDataOutputStream("save.lua");
+        b->write(second.data(), static_cast<int>(second.size()));
+        EXPECT_EQ(2u, temporaries().size());
+        io::AppDataOutputStream* earlier = c.firstClosesFirst ? a : b;
+        io::AppDataOutputStream* later = c.firstClosesFirst ? b : a;
+        auto finish = [&](io::AppDataOutputStream* out)
+        {
+            if (c.explicitClose)
+                out->close();
+            delete out;
+        };
+        finish(earlier);
+        EXPECT_EQ(c.firstClosesFirst ? first : second, readFile(save));
+        finish(later);
+        EXPECT_EQ(c.firstClosesFirst ? second : first, readFile(save));
+        EXPECT_TRUE(temporaries().empty());
+    }
+}
+
+TEST_F(AppDataOutputStreamTest, AFailedSaveRemovesOnlyItsOwnTemporary)
+{
+    writeFile(save + ".tmp", "someone else's");
+    std::string result = withFileSizeLimit(10,
+                                           [&]
+                                           {
+                                               io::AppDataOutputStream pending("save.lua");
+                                               pending.write("AA", 2);
+                                               io::AppDataOutputStream failing("save.lua");
+                                               std::string text(46, 'B');
+                                               failing.write(text.data(), 46);
+                                               std::string failure = ioErrorOf([&] { failing.close(); });
+                                               return failure + "\n" + ioErrorOf([&] { pending.close(); });
+                                           });
+    EXPECT_EQ(saveFailure("flush", EFBIG_ERRNO) + "\n<no exception>", result);
+    EXPECT_EQ("AA", readFile(save));
+    EXPECT_EQ("someone else's", readFile(save + ".tmp"));
+    EXPECT_EQ(std::vector<std::string>{"save.lua.tmp"}, temporaries());
 }

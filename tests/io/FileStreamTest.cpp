@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,11 +77,48 @@ TEST_F(FileStreamTest, FileInputStreamPastTheEndIsEmpty)
     io::FileInputStream in(folder.file("small"));
     char buffer[4];
     EXPECT_EQ(0, in.read(buffer, -1));
-    EXPECT_EQ(0, in.skip(-1));
+    EXPECT_EQ(0, in.skip(0));
     EXPECT_EQ(3, in.available());
     in.skip(100);
     EXPECT_EQ(0, in.available());
     EXPECT_EQ(0, in.read(buffer, 4));
+}
+
+TEST_F(FileStreamTest, FileInputStreamSkipsBackWithANegativeCount)
+{
+    iotest::writeFile(folder.file("data.bin"), "0123456789");
+    struct Case
+    {
+        const char* name;
+        int skips[2];
+        const char* rest;
+    } cases[] = {
+        {"back one", {5, -1}, "456789"},        {"back to the start", {5, -5}, "0123456789"},
+        {"back from the end", {10, -3}, "789"}, {"back from past the end", {15, -10}, "56789"},
+        {"forward twice", {2, 3}, "56789"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        io::FileInputStream in(folder.file("data.bin"));
+        for (int count : c.skips)
+            EXPECT_EQ(count, in.skip(count));
+        EXPECT_EQ(static_cast<int>(strlen(c.rest)), in.available());
+        EXPECT_EQ(c.rest, readAll(in));
+    }
+}
+
+TEST_F(FileStreamTest, FileInputStreamSkipBeforeTheStartFails)
+{
+    iotest::writeFile(folder.file("data.bin"), "0123456789");
+    io::FileInputStream in(folder.file("data.bin"));
+    EXPECT_EQ("Failed to skip -1 bytes from " + folder.file("data.bin"), ioErrorOf([&] { in.skip(-1); }));
+    char buffer[3];
+    EXPECT_EQ(3, in.read(buffer, 3));
+    EXPECT_EQ("Failed to skip -4 bytes from " + folder.file("data.bin"), ioErrorOf([&] { in.skip(-4); }));
+    EXPECT_NE("<no exception>", ioErrorOf([&] { in.skip(INT_MIN); }));
+    // The position stays where it was.
+    EXPECT_EQ("3456789", readAll(in));
 }
 
 TEST_F(FileStreamTest, OpenFailuresNameThePathAndErrno)

@@ -73,6 +73,34 @@ TEST(PathName, SplitsAndNormalisesPaths)
     }
 }
 
+TEST(PathName, DotDotNeverClimbsAboveTheRoot)
+{
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"dot-dot right after the root", "/../etc/passwd", "/etc/passwd"},
+        {"one dot-dot too many", "/data/../../etc/passwd", "/etc/passwd"},
+        {"several too many", "/a/b/../../../c", "/c"},
+        {"only dot-dots", "/../../../x", "/x"},
+        {"dot before dot-dot", "/./../x", "/x"},
+        {"backslashes", "\\..\\..\\x", "/x"},
+        {"drive root", "C:/../x", "C:/x"},
+        {"drive root after a folder", "C:/a/../../x", "C:/x"},
+        {"drive root of a file URI path", "/C:/../x", "/C:/x"},
+        {"dot-dot to the root itself", "/a/../", "/"},
+        {"relative path may start with dot-dots", "a/../../x", "../x"},
+        {"relative name ending in a colon is no drive", "ab:/../x", "x"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, PathName(c.path).toString());
+    }
+}
+
 TEST(PathName, ParentAndFileName)
 {
     struct Case

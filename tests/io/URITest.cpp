@@ -114,6 +114,29 @@ TEST(URI, ResolveAgainstABase)
     }
 }
 
+TEST(URI, RelativizeOnlyAtASegmentBoundary)
+{
+    struct Case
+    {
+        const char* base;
+        const char* other;
+        const char* expected;
+    } cases[] = {
+        {"file:///a/b", "file:///a/bc/d", "file:///a/bc/d"},
+        {"file:///a/b", "file:///a/bc", "file:///a/bc"},
+        {"x://h/a/b", "x://h/a/b.txt?q", "x://h/a/b.txt?q"},
+        {"/a/b", "/a/bc/d", "/a/bc/d"},
+        {"file:///a/b", "file:///a/b/c", "c"},
+        {"file:///a/b/", "file:///a/b/c", "c"},
+        {"/a/b", "/a/b/c", "c"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.base) + " / " + c.other);
+        EXPECT_EQ(c.expected, URI(c.base).relativize(URI(c.other)).toString());
+    }
+}
+
 TEST(URI, RelativizeBelowABase)
 {
     struct Case
@@ -122,9 +145,14 @@ TEST(URI, RelativizeBelowABase)
         const char* other;
         const char* expected;
     } cases[] = {
-        {"x://h/a/", "x://h/a/b/c?q#f", "b/c?q#f"}, {"x://h/a", "x://h/a/b", "b"},
-        {"x://h/a/", "x://g/a/b", "x://g/a/b"},     {"x://h/a/", "y://h/a/b", "y://h/a/b"},
-        {"x://h/a/", "x://h/b/c", "x://h/b/c"},     {"x:a", "x:a/b", "x:a/b"},
+        {"x://h/a/", "x://h/a/b/c?q#f", "b/c?q#f"},
+        {"x://h/a", "x://h/a/b", "b"},
+        {"x://h/a/", "x://g/a/b", "x://g/a/b"},
+        {"x://h/a/", "y://h/a/b", "y://h/a/b"},
+        {"x://h/a/", "x://h/b/c", "x://h/b/c"},
+        {"x:a", "x:a/b", "x:a/b"},
+        {"x://h/a", "x://h/a", ""},
+        {"x://h", "x://h/a", "a"},
     };
     for (const Case& c : cases)
     {

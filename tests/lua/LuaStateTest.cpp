@@ -2,9 +2,11 @@
 
 #include "io/ByteArrayInputStream.h"
 #include "io/IOException.h"
+#include "lang/Ptr.h"
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace
@@ -131,6 +133,12 @@ TEST_F(LuaErrors, NativeExceptionPassesThroughScriptHandlersUnchanged)
         {"xpcall", "ok = xpcall(obj.throwIO, function(m) return m end)"},
         {"coroutine.resume", "ok = coroutine.resume(coroutine.create(function() obj.throwIO() end))"},
         {"coroutine.wrap", "ok = pcall(coroutine.wrap(function() obj.throwIO() end))"},
+        {"load with a reader", "ok, msg = load(function() obj.throwIO() end)"},
+        {"load with a reader inside pcall", "ok = pcall(load, function() obj.throwIO() end)"},
+        {"xpcall whose handler calls load",
+         "ok = xpcall(obj.throwIO, function(m) return load(function() return nil end) end)"},
+        {"load inside a coroutine",
+         "ok = coroutine.resume(coroutine.create(function() load(obj.throwIO) end))"},
     };
     for (const Case& c : cases)
     {
@@ -149,6 +157,47 @@ TEST_F(LuaErrors, NativeExceptionPassesThroughScriptHandlersUnchanged)
         EXPECT_TRUE(globals().isNil("ok"));
         EXPECT_TRUE(globals().isNil("after"));
         EXPECT_EQ(state.getTop(), top);
+
+        // Nothing of the exception is left for the next call.
+        run("mineOk, mine = pcall(error, 'mine')");
+        EXPECT_FALSE(globals().getBoolean("mineOk"));
+        EXPECT_EQ(globals().getString("mine"), "mine");
+    }
+}
+
+// A C function that runs its argument protected and drops the error, as a C
+// library of the interpreter may.
+int swallow(lua_State* L)
+{
+    lua_settop(L, 1);
+    lua_pcall(L, 0, 0, 0);
+    return 0;
+}
+
+TEST_F(LuaErrors, NativeExceptionStoppedByAnUnknownCatcherEndsTheCall)
+{
+    lua_register(state.getLuaState(), "swallow", &swallow);
+    run("function inThread() swallow(obj.throwIO) threadAfter = true end");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"chunk", [&] { run("swallow(obj.throwIO)"); }},
+        {"call by name", [&] { globals().call("inThread"); }},
+        {"native coroutine", [&] { globals().resume("inThread"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int top = state.getTop();
+        EXPECT_THROW(c.call(), io::IOException);
+        EXPECT_EQ(state.getTop(), top);
+        run("mineOk, mine = pcall(error, 'mine')");
+        EXPECT_FALSE(globals().getBoolean("mineOk"));
+        EXPECT_EQ(globals().getString("mine"), "mine");
+        EXPECT_EQ(errorOf([&] { run("counted = obj.count()"); }), "no error");
     }
 }
 
@@ -220,6 +269,26 @@ TEST_F(LuaErrors, BoundMethodsWorkInsideScriptCoroutines)
     EXPECT_EQ(globals().getNumber("second"), 2.0f);
     EXPECT_EQ(runError("coroutine.wrap(function() obj.takeString(true) end)()"),
               "Excepted type STRING at stack position 1 but found BOOLEAN\nCall stack:\nt(1)\n(end)\n");
+}
+
+TEST_F(LuaErrors, ThreadKeptByAScriptOutlivesItsNativeState)
+{
+    // The native state of a coroutine is gone while a script still resumes
+    // the thread: its bound calls find the interpreter, not the dead state.
+    run("function worker() coroutine.yield() counted = obj.count() end");
+    lua_State* L = state.getLuaState();
+    lang::Ptr<lua::LuaState> coroutine = state.newThread();
+    lua_State* thread = coroutine->getLuaState();
+    lua_pushthread(thread);
+    lua_xmove(thread, L, 1);
+    lua_setglobal(L, "kept");
+    lua_getglobal(thread, "worker");
+    EXPECT_EQ(coroutine->resume(), LUA_YIELD);
+    coroutine = nullptr;
+    run("ok = coroutine.resume(kept)");
+    EXPECT_TRUE(globals().getBoolean("ok"));
+    EXPECT_EQ(globals().getNumber("counted"), 1.0f);
+    EXPECT_EQ(state.getTop(), 0);
 }
 
 TEST_F(LuaErrors, PanicOutsideAnyCallBecomesAnException)

@@ -4,7 +4,10 @@
 #include "io/ByteArrayOutputStream.h"
 #include "lua/LuaTableWriter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -60,7 +63,7 @@ TEST_F(LuaTableText, ExactBytes)
         {"other keys nested", "{ w = { [1.5] = true, [false] = 'f' } }", ""},
         {"numbers keep their value", "{ v = { 1500, 1.5, 0.1, 1234567, 1e-7, 1e20, -2.25 } }",
          "v = {\n    1500,1.5,0.1,1234567,1e-007,1e+020,-2.25,\n}\n"},
-        {"infinity and NaN", "{ v = { 1/0, -1/0, 0/0 } }", "v = {\n    1/0,-1/0,0/0,\n}\n"},
+        {"infinity and NaN", "{ v = { 1/0, -1/0, 0/0 } }", "v = {\n    1e999,-1e999,0/0,\n}\n"},
         {"escaped string", "{ s = 'q\"b\\\\n\\n\\r\\0z\\1\\127\\128' }",
          "s = \"q\\\"b\\\\n\\n\\r\\000z\\001\\127\200\"\n"},
     };
@@ -145,6 +148,50 @@ TEST_F(LuaTableText, RoundTripKeepsStringsAndNumbers)
     EXPECT_EQ(loaded.getTable("keyed").getNumber(strings[3]), 2.0f);
     EXPECT_TRUE(std::isnan(loaded.getNumber("nan")));
     EXPECT_EQ(loaded.getNumber("big"), 123456789.0f);
+}
+
+TEST_F(LuaTableText, ZeroInfinitiesAndNaNReadBackInEveryOrder)
+{
+    // A chunk keeps one constant per numeric value, and -0 equals 0.
+    float values[] = {-0.0f, 0.0f, INFINITY, -INFINITY, NAN};
+    std::sort(values, values + 5, [](float a, float b) { return std::to_string(a) < std::to_string(b); });
+    auto same = [](float loaded, float saved)
+    { return std::isnan(saved) ? std::isnan(loaded) : loaded == saved; };
+    int orders = 0;
+    do
+    {
+        SCOPED_TRACE(::testing::PrintToString(std::vector<float>(values, values + 5)));
+        lua::LuaTable saved(&state);
+        lua::LuaTable list(&state);
+        lua::LuaTable nested(&state);
+        for (int i = 0; i < 5; ++i)
+        {
+            list.set(i + 1, values[i]);
+            lua::LuaTable inner(&state);
+            inner.set("x", values[i]);
+            lua::LuaTable deeper(&state);
+            deeper.set(1, values[i]);
+            inner.set("deeper", deeper);
+            nested.set(i + 1, inner);
+        }
+        saved.set("list", list);
+        saved.set("nested", nested);
+
+        lua::LuaTable loaded(&state);
+        load(loaded, write(saved));
+        lua::LuaTable loadedList = loaded.getTable("list");
+        lua::LuaTable loadedNested = loaded.getTable("nested");
+        for (int i = 0; i < 5; ++i)
+        {
+            EXPECT_TRUE(same(loadedList.getNumber(i + 1), values[i])) << "list " << i + 1;
+            lua::LuaTable inner = loadedNested.getTable(i + 1);
+            EXPECT_TRUE(same(inner.getNumber("x"), values[i])) << "nested " << i + 1;
+            EXPECT_TRUE(same(inner.getTable("deeper").getNumber(1), values[i])) << "deeper " << i + 1;
+        }
+        ++orders;
+    } while (std::next_permutation(values, values + 5,
+                                   [](float a, float b) { return std::to_string(a) < std::to_string(b); }));
+    EXPECT_EQ(orders, 120);
 }
 
 TEST_F(LuaTableText, LoadFillsTheTableAndSeesNoGlobals)

@@ -323,4 +323,89 @@ TEST_F(MethodCall, DestroyedOwnerIsNeverCalled)
     EXPECT_TRUE(globals().isNil("x"));
 }
 
+TEST_F(MethodCall, ObjectDisarmsExactlyTheClosuresThatBindIt)
+{
+    const char* const destroyed = "Called a method of a destroyed object\nCall stack:\nt(1)\n(end)\n";
+    struct Case
+    {
+        const char* name;
+        std::function<void(Recorder& a, Recorder& b)> publish;
+        bool destroyA;
+        const char* call;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"kept after its entry was removed",
+         [&](Recorder&, Recorder&) { run("keep = a.nothing a.nothing = nil"); }, true, "keep()", destroyed},
+        {"copied into another object's table", [&](Recorder&, Recorder&) { run("b.g = a.nothing"); }, true,
+         "b.g()", destroyed},
+        {"published into another table",
+         [&](Recorder& a, Recorder&)
+         {
+             lua::LuaTable other(&state);
+             other.setMethod("f", &a, &Recorder::nothing);
+             globals().set("other", other);
+         },
+         true, "other.f()", destroyed},
+        {"raw method published into another table",
+         [&](Recorder& a, Recorder&)
+         {
+             lua::LuaTable other(&state);
+             other.setRawMethod("p", &a, &Recorder::pair);
+             globals().set("other", other);
+         },
+         true, "other.p()", destroyed},
+        {"raw method pushed",
+         [&](Recorder& a, Recorder&)
+         {
+             state.pushRawMethod(&a, &Recorder::pair);
+             lua_setglobal(state.getLuaState(), "pushed");
+         },
+         true, "pushed()", destroyed},
+        {"copy in a dead object's table", [&](Recorder&, Recorder&) { run("b.g = a.nothing"); }, false,
+         "a.nothing()", nullptr},
+        {"published into a dead object's table",
+         [&](Recorder& a, Recorder& b)
+         {
+             b.setMethod("h", &a, &Recorder::nothing);
+             run("keep = b.h");
+         },
+         false, "keep()", nullptr},
+        {"kept while another object dies",
+         [&](Recorder&, Recorder&) { run("keep = a.nothing a.nothing = nil"); }, false, "keep()", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto a = std::make_unique<Recorder>(&state);
+        auto b = std::make_unique<Recorder>(&state);
+        globals().set("a", *a);
+        globals().set("b", *b);
+        c.publish(*a, *b);
+        (c.destroyA ? a : b).reset();
+        run("collectgarbage()");
+        if (c.error)
+        {
+            EXPECT_EQ(runError(c.call), c.error);
+        }
+        else
+        {
+            EXPECT_EQ(runError(c.call), "no error");
+            EXPECT_EQ(a->last, "nothing");
+        }
+        EXPECT_EQ(state.getTop(), 0);
+        run("a, b, keep, other, pushed = nil");
+    }
+}
+
+TEST_F(MethodCall, MethodOfAnObjectIsNotPublishedIntoAnotherInterpreter)
+{
+    lua::LuaState other;
+    lua::LuaTable table(&other);
+    EXPECT_EQ(errorOf([&] { table.setMethod("f", &recorder, &Recorder::nothing); }),
+              "A method of an object cannot be published into another interpreter");
+    EXPECT_TRUE(table.isNil("f"));
+    EXPECT_EQ(other.getTop(), 0);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "lang/Log.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,15 +25,51 @@ void syncFolderOf(const std::string& path)
     if (fd < 0)
         return;
     fsync(fd);
-    close(fd);
+    ::close(fd);
+}
+
+/// Creates "<path>.XXXXXX.tmp" with a random, unused XXXXXX, as mkstemp
+/// does, but with the permissions that the umask gives a new file. Returns
+/// the descriptor (close-on-exec) and sets `tmpPath`, or -1 with errno set.
+int createTemporary(const std::string& path, std::string& tmpPath)
+{
+    static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const int attempts = 100;
+    for (int i = 0; i < attempts; ++i)
+    {
+        std::string name = path + ".";
+        for (int j = 0; j < 6; ++j)
+            name += LETTERS[arc4random_uniform(sizeof(LETTERS) - 1)];
+        name += ".tmp";
+        // O_EXCL: never an existing file, nor the target of a planted link.
+        int fd = open(getOpenPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+        {
+            tmpPath = name;
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
 
 AppDataOutputStream::Impl::Impl(const std::string& path)
-    : path(path), tmpPath(path + ".tmp"), file(nullptr), failed(false)
+    : path(path), file(nullptr), failed(false), writeError(0)
 {
-    file = fopen(getOpenPath(tmpPath).c_str(), "wbe");
+    int fd = createTemporary(path, tmpPath);
+    if (fd >= 0)
+    {
+        file = fdopen(fd, "wb");
+        if (!file)
+        {
+            int error = errno;
+            ::close(fd);
+            unlink(getOpenPath(tmpPath).c_str());
+            errno = error;
+        }
+    }
     if (!file)
     {
         int error = errno;
@@ -42,11 +79,22 @@ AppDataOutputStream::Impl::Impl(const std::string& path)
 
 AppDataOutputStream::Impl::~Impl()
 {
-    commit();
+    if (!file)
+        return;
+    try
+    {
+        close();
+    }
+    catch (const IOException& e)
+    {
+        LANG_LOG_ERROR("%s", e.what());
+    }
 }
 
 int AppDataOutputStream::Impl::write(const void* data, int length)
 {
+    if (!file)
+        throw IOException(lang::Format("Failed to write {1} bytes to {0}", path, length));
     if (length <= 0 || !data)
         return 0;
     size_t count = fwrite(data, 1, static_cast<size_t>(length), file);
@@ -54,6 +102,7 @@ int AppDataOutputStream::Impl::write(const void* data, int length)
     {
         // An incomplete file must never replace the old one.
         failed = true;
+        writeError = ferror(file) ? errno : 0;
         if (ferror(file))
             throw IOException(lang::Format("Failed to write {1} bytes to {0}", path, length));
         return 0;
@@ -63,49 +112,45 @@ int AppDataOutputStream::Impl::write(const void* data, int length)
 
 void AppDataOutputStream::Impl::discard(const char* step, int error)
 {
+    // Only this stream's own temporary: another one may belong to a save
+    // in progress.
     if (unlink(getOpenPath(tmpPath).c_str()) != 0 && errno != ENOENT)
         LANG_LOG_ERROR("Failed to remove %s with errno %d", tmpPath.c_str(), errno);
-    LANG_LOG_ERROR("Failed to save %s: %s failed with errno %d; the previous file is kept", path.c_str(),
-                   step, error);
+    throw IOException(lang::Format("Failed to save {0}: {1} failed with errno {2}; the previous file is kept",
+                                   path, step, error));
 }
 
-void AppDataOutputStream::Impl::commit()
+void AppDataOutputStream::Impl::close()
 {
+    if (!file)
+        return;
     // The order matters: the C runtime's buffer must reach the system before
     // the sync, and the file replaces the old one only when every step
     // before the move succeeded.
+    FILE* stream = file;
+    file = nullptr;
     if (failed)
     {
-        fclose(file);
-        discard("write", 0);
-        return;
+        fclose(stream);
+        discard("write", writeError);
     }
-    if (fflush(file) != 0 || ferror(file))
+    if (fflush(stream) != 0 || ferror(stream))
     {
         int error = errno;
-        fclose(file);
+        fclose(stream);
         discard("flush", error);
-        return;
     }
-    if (fsync(fileno(file)) != 0 && errno != EINVAL)
+    if (fsync(fileno(stream)) != 0 && errno != EINVAL)
     {
         // EINVAL: the file does not support syncing (not a disk file).
         int error = errno;
-        fclose(file);
+        fclose(stream);
         discard("sync", error);
-        return;
     }
-    if (fclose(file) != 0)
-    {
+    if (fclose(stream) != 0)
         discard("close", errno);
-        return;
-    }
     if (rename(getOpenPath(tmpPath).c_str(), getOpenPath(path).c_str()) != 0)
-    {
-        // The complete ".tmp" stays beside the old file.
-        LANG_LOG_ERROR("Failed to move %s onto %s with errno %d", tmpPath.c_str(), path.c_str(), errno);
-        return;
-    }
+        discard("move", errno);
     syncFolderOf(getOpenPath(path));
 }
 
@@ -118,6 +163,11 @@ AppDataOutputStream::~AppDataOutputStream() {}
 int AppDataOutputStream::write(const void* data, int length)
 {
     return impl->write(data, length);
+}
+
+void AppDataOutputStream::close()
+{
+    impl->close();
 }
 
 std::string AppDataOutputStream::toString() const

@@ -8,27 +8,31 @@
 namespace io
 {
 
-/// The open ".tmp" file of an io::AppDataOutputStream. Destruction commits
-/// it: flush, sync, close, and only when all of that worked, the move onto
-/// the final path.
+/// The open temporary file of an io::AppDataOutputStream, created under a
+/// name of its own beside the final path so that saves of one file at once
+/// never share it.
 class AppDataOutputStream::Impl : public lang::Object
 {
 public:
-    /// Creates or truncates `path` + ".tmp"; throws io::IOException.
+    /// Creates the temporary for `path`; throws io::IOException.
     explicit Impl(const std::string& path);
+    /// Closes when close() was not called, logging a failure.
     ~Impl() override;
 
     int write(const void* data, int length);
+    /// Flush, sync, close and, only when all of that worked, the move onto
+    /// the final path; throws io::IOException after removing the temporary.
+    void close();
 
     const std::string path;
 
 private:
-    void commit();
-    void discard(const char* step, int error);
+    [[noreturn]] void discard(const char* step, int error);
 
-    const std::string tmpPath;
+    std::string tmpPath;
     FILE* file;
     bool failed;
+    int writeError;
 };
 
 } // namespace io

@@ -2,7 +2,6 @@
 
 #include "io/FileNames.h"
 #include "io/IOException.h"
-#include "io/PathName.h"
 
 #include <cerrno>
 #include <climits>
@@ -37,8 +36,6 @@ FileInputStream::Impl::~Impl()
 
 int FileInputStream::Impl::read(void* buffer, int length)
 {
-    if (length <= 0 || !buffer)
-        return 0;
     size_t count = fread(buffer, 1, static_cast<size_t>(length), file);
     if (count < static_cast<size_t>(length) && ferror(file))
     {
@@ -50,8 +47,7 @@ int FileInputStream::Impl::read(void* buffer, int length)
 
 int FileInputStream::Impl::skip(int count)
 {
-    if (count <= 0)
-        return 0;
+    // Fails when the position would fall before the start of the file.
     if (fseeko(file, count, SEEK_CUR) != 0)
         throw IOException(lang::Format("Failed to skip {0} bytes from {1}", count, path));
     return count;
@@ -60,8 +56,6 @@ int FileInputStream::Impl::skip(int count)
 bool FileInputStream::Impl::seek(int offset, int whence)
 {
     static const int WHENCE[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    if (whence < 0 || whence > 2)
-        return false;
     return fseeko(file, offset, WHENCE[whence]) == 0;
 }
 
@@ -81,35 +75,6 @@ int FileInputStream::Impl::available()
     if (left < 0)
         return 0;
     return left > INT_MAX ? INT_MAX : static_cast<int>(left);
-}
-
-FileInputStream::FileInputStream(const std::string& path) : impl(new Impl(PathName(path).toString())) {}
-
-FileInputStream::~FileInputStream() {}
-
-int FileInputStream::read(void* buffer, int length)
-{
-    return impl->read(buffer, length);
-}
-
-int FileInputStream::skip(int count)
-{
-    return impl->skip(count);
-}
-
-bool FileInputStream::seek(int offset, int whence)
-{
-    return impl->seek(offset, whence);
-}
-
-int FileInputStream::available()
-{
-    return impl->available();
-}
-
-std::string FileInputStream::toString() const
-{
-    return impl->path;
 }
 
 } // namespace io

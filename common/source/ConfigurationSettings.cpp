@@ -1,0 +1,7 @@
+#include "ConfigurationSettings.h"
+
+ConfigurationSettings& ConfigurationSettings::getInstance()
+{
+    static ConfigurationSettings settings;
+    return settings;
+}

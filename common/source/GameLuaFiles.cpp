@@ -1,0 +1,183 @@
+#include "GameLua.h"
+
+#include "DataKeys.h"
+#include "GameAppBase.h"
+
+#include "io/AppDataInputStream.h"
+#include "io/AppDataOutputStream.h"
+#include "io/BundleInputStream.h"
+#include "io/ByteArrayInputStream.h"
+#include "io/ByteArrayOutputStream.h"
+#include "io/FileOutputStream.h"
+#include "io/IOException.h"
+#include "lang/Exception.h"
+#include "lang/Log.h"
+#include "lang/ReportException.h"
+#include "lua/LuaException.h"
+#include "lua/LuaState.h"
+#include "util/AES.h"
+
+namespace
+{
+
+/// All bytes of `in`.
+std::vector<uint8_t> readAll(io::InputStream& in)
+{
+    io::ByteArrayInputStream bytes(in);
+    int size = bytes.available();
+    const uint8_t* data = bytes.data();
+    return data != nullptr ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
+}
+
+/// Throws lang::Exception without a message when the bytes do not decrypt.
+std::vector<uint8_t> decrypt(const std::vector<uint8_t>& key, const std::vector<uint8_t>& cipher)
+{
+    std::vector<uint8_t> plain;
+    if (!util::AES(key, util::KEYLENGTH_FROM_KEY).decrypt(cipher, plain))
+        throw lang::Exception();
+    return plain;
+}
+
+void writeAll(io::OutputStream& out, const std::vector<uint8_t>& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        int written = out.write(bytes.data() + done, static_cast<int>(bytes.size() - done));
+        if (written <= 0)
+            throw io::IOException(lang::Format("Short write to {0}", out.toString()));
+        done += static_cast<size_t>(written);
+    }
+}
+
+} // namespace
+
+lua::LuaTable GameLua::loadSavedTable(const std::string& fileName)
+{
+    lua::LuaTable table(getState());
+    std::vector<uint8_t> cipher;
+    try
+    {
+        lang::Ptr<io::InputStream> in(new io::AppDataInputStream(fileName));
+        cipher = readAll(*in);
+    }
+    catch (const lang::Exception&)
+    {
+        // A first start has no saves.
+        return table;
+    }
+
+    std::vector<uint8_t> plain;
+    try
+    {
+        plain = decrypt(saveDataKey, cipher);
+    }
+    catch (const lang::Exception&)
+    {
+        unreadableSaves.insert(fileName);
+        return table;
+    }
+
+    try
+    {
+        io::ByteArrayInputStream text(plain.data(), static_cast<int>(plain.size()));
+        table.load(text);
+    }
+    catch (const lua::LuaException&)
+    {
+        getTable("nuked").set(fileName, true);
+    }
+    catch (const lang::Exception&)
+    {
+    }
+    return table;
+}
+
+void GameLua::loadLuaFile(std::string path, std::string tableName)
+{
+    try
+    {
+        lang::Ptr<io::InputStream> in(new io::BundleInputStream(app->getPath(path)));
+        std::vector<uint8_t> plain = decrypt(getScriptDataKey(), readAll(*in));
+        io::ByteArrayInputStream text(plain.data(), static_cast<int>(plain.size()));
+        if (tableName.empty())
+        {
+            load(text);
+        }
+        else
+        {
+            lua::LuaTable target(getState());
+            target.load(text);
+            set(tableName, target);
+        }
+    }
+    catch (const lang::Exception& e)
+    {
+        LANG_LOG_ERROR("Unable to load lua file %s\n", path.c_str());
+        lang::reportException(e);
+    }
+}
+
+void GameLua::updateValues(const std::string& path)
+{
+    try
+    {
+        lang::Ptr<io::InputStream> in(new io::BundleInputStream(path));
+        std::string name = in->toString();
+        std::vector<uint8_t> plain = decrypt(getScriptDataKey(), readAll(*in));
+        io::ByteArrayInputStream text(plain.data(), static_cast<int>(plain.size()));
+        getState()->run(text, this, name);
+        call("updateValues");
+        valuesLoaded = true;
+    }
+    catch (const lang::Exception& e)
+    {
+        lang::reportException(e);
+    }
+}
+
+void GameLua::preserveUnreadable(const std::string& path)
+{
+    if (unreadableSaves.count(path) == 0)
+        return;
+    std::vector<uint8_t> old;
+    {
+        lang::Ptr<io::InputStream> in(new io::AppDataInputStream(path));
+        old = readAll(*in);
+    }
+    lang::Ptr<io::AppDataOutputStream> aside(new io::AppDataOutputStream(path + ".unreadable"));
+    writeAll(*aside, old);
+    aside->close();
+    unreadableSaves.erase(path);
+    LANG_LOG_WARNING("%s did not decrypt; kept as %s.unreadable\n", path.c_str(), path.c_str());
+}
+
+void GameLua::writeLuaTableFile(const std::string& path, const lua::LuaTable& table, bool encrypted)
+{
+    if (encrypted)
+    {
+        lang::Ptr<io::ByteArrayOutputStream> text(new io::ByteArrayOutputStream);
+        table.write(*text, 0, false);
+        std::vector<uint8_t> cipher;
+        util::AES(saveDataKey, util::KEYLENGTH_FROM_KEY).encrypt(text->getBytes(), cipher);
+        // The copy aside must exist before the old file can be replaced; if
+        // it fails, the old file stays.
+        preserveUnreadable(path);
+        lang::Ptr<io::AppDataOutputStream> out(new io::AppDataOutputStream(path));
+        writeAll(*out, cipher);
+        out->close();
+    }
+    else
+    {
+        lang::Ptr<io::ByteArrayOutputStream> text(new io::ByteArrayOutputStream);
+        table.write(*text, 0, false);
+        lang::Ptr<io::FileOutputStream> out(new io::FileOutputStream(app->getPath(path)));
+        writeAll(*out, text->getBytes());
+    }
+}
+
+void GameLua::saveLuaFile(std::string fileName, std::string tableName, bool encrypted)
+{
+    if (isTable(tableName))
+        writeLuaTableFile(fileName, getTable(tableName), encrypted);
+}

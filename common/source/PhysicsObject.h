@@ -1,0 +1,80 @@
+#pragma once
+
+#include "lua/LuaTable.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class b2Body;
+class b2Fixture;
+class b2World;
+
+namespace game
+{
+class Sprite;
+}
+
+/// One named object of the physics world. GameLua owns the records.
+struct PhysicsObject
+{
+    struct Pose
+    {
+        float x;
+        float y;
+        float angle;
+    };
+
+    /// Row and column of the collision matrix.
+    int colliderType = -1;
+    /// 0 circle, 1 box, 2 polygon.
+    int shape = -1;
+    float width = -1.0f;
+    float height = -1.0f;
+    float density = 0.0f;
+    float friction = 0.0f;
+    float restitution = 0.0f;
+    float drawScale = 1.0f;
+    /// Not owned.
+    b2World* world = nullptr;
+    /// Destroyed only through the world.
+    b2Body* body = nullptr;
+    /// Polygon outline in body coordinates.
+    std::vector<std::pair<float, float>> vertices;
+    /// The two most recent steps' poses; GameLua's poseIndex names the newer.
+    Pose poses[2] = {{0, 0, 0}, {0, 0, 0}};
+    std::string rollingSound;
+    /// The same table as objects.world[name].
+    lua::LuaTable luaTable;
+    float pendingVelocity[2] = {0, 0};
+    std::string name;
+    std::string spriteName;
+    /// Not owned.
+    game::Sprite* sprite = nullptr;
+    /// Not owned.
+    void* texture = nullptr;
+    float radius = -1.0f;
+    /// The drawn (interpolated) pose.
+    float x = 0.0f;
+    float y = 0.0f;
+    float angle = 0.0f;
+    float zOrder = 0.0f;
+    bool pendingVelocitySet = false;
+    bool wasAwake = false;
+    bool collides = false;
+    bool destroyTimerActive = false;
+    /// Seconds left.
+    float destroyTimer = 0.0f;
+    bool stretchEnabled = false;
+    float stretch[4] = {1, 1, 1, 1};
+    /// Radians.
+    float phase = 0.0f;
+    /// Seconds; counted down while not negative.
+    float countdown = 0.0f;
+
+    /// The record a fixture belongs to (its user data), or null.
+    static PhysicsObject* ofFixture(b2Fixture* fixture);
+    /// The user-data word that makes `object` the fixture's record.
+    static uintptr_t userDataOf(PhysicsObject* object) { return reinterpret_cast<uintptr_t>(object); }
+};

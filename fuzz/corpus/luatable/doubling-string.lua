@@ -1,0 +1,2 @@
+s = "xxxxxxxxxxxxxxxx"
+for i = 1, 40 do s = s .. s end

@@ -1,0 +1,3 @@
+a = 1
+b = missing.field
+c = 3

@@ -1,0 +1,8 @@
+#include "framework/OSInterface.h"
+
+namespace framework
+{
+
+OSInterface::~OSInterface() {}
+
+} // namespace framework

@@ -1,0 +1,8 @@
+#include "game/IFont.h"
+
+namespace game
+{
+
+IFont::~IFont() {}
+
+} // namespace game

@@ -1,0 +1,8 @@
+#include "net/HttpRequestException.h"
+
+namespace net
+{
+
+HttpRequestException::~HttpRequestException() {}
+
+} // namespace net

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "lang/Object.h"
+#include "lang/Ptr.h"
+
+#include <string>
+
+namespace pf
+{
+
+/// Opens links and programs with the desktop's handler for them.
+class Launcher : public lang::Object
+{
+public:
+    class LauncherImpl;
+
+    /// With a new implementation.
+    Launcher();
+    /// `impl` must not be null; it is retained.
+    explicit Launcher(LauncherImpl* impl);
+    ~Launcher() override;
+
+    /// See LauncherImpl::open.
+    bool open(const std::string& text);
+    LauncherImpl* getImpl() const { return impl.get(); }
+
+private:
+    lang::Ptr<LauncherImpl> impl;
+};
+
+} // namespace pf

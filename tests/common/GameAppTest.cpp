@@ -1,0 +1,359 @@
+#include "GameApp.h"
+#include "ConfigurationReader.h"
+#include "ConfigurationSettings.h"
+#include "DataKeys.h"
+#include "GameLua.h"
+
+#include "framework/AppConfig.h"
+#include "framework/KeyCode.h"
+#include "framework/OSInterface.h"
+#include "game/LuaResources.h"
+#include "game/Resources.h"
+#include "io/DataFolders.h"
+#include "io/PathName.h"
+#include "lang/Exception.h"
+#include "support/FakeContext.h"
+#include "support/GameFolder.h"
+#include "support/GameLuaHarness.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+class StubOS : public framework::OSInterface
+{
+public:
+    void reservedHookA(int32_t, int32_t) override {}
+    std::string getBasePath() override { return ""; }
+    void setResolution(int, int) override {}
+    void setOrientation(int) override {}
+    void setGameOff(bool) override {}
+    bool shouldDisableAudio() override { return false; }
+    void resume() override {}
+    void pause() override {}
+    void setFullScreenMode(bool) override {}
+    bool isInFullScreenMode() override { return false; }
+    bool captureMouse(bool) override { return true; }
+    bool isMouseCaptured() override { return false; }
+    bool setMousePosition(int, int) override { return false; }
+    void setCursor(const std::string&) override {}
+};
+
+const char* testScript = "local G = _G\n"
+                         "frames = 0\n"
+                         "function updateValues() settings.runs = (settings.runs or 0) + 1 end\n"
+                         "function createStartUpAssets() startUp = true end\n"
+                         "function applyForcesAtPhysicsStep() end\n"
+                         "function removeBlocks() end\n"
+                         "function clearLuaForceFunctions() end\n"
+                         "function calculatePlaytime() end\n"
+                         "function gamePaused() paused = true end\n"
+                         "function gameResumed() paused = false end\n"
+                         "function resolutionChanged(w, h) resolution = w .. 'x' .. h end\n"
+                         "function update(dt) frames = frames + 1\n"
+                         "  if captureName then captureScreen(captureName); captureName = nil end\n"
+                         "end\n";
+
+/// A game folder written by the fixture builder, read as the host does,
+/// and a GameApp on a FakeContext over it.
+class GameAppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ConfigurationSettings::getInstance() = ConfigurationSettings();
+        game = folder.file("game");
+        test::GameFolderSpec spec;
+        spec.folder = game;
+        spec.scriptKey = test::scriptKeyText();
+        spec.saveKey = test::saveKeyText();
+        spec.gameLogic = testScript;
+        test::writeGameFolder(spec);
+        io::setBundlePath(game);
+        io::setAppDataPath(folder.file("save"));
+        std::filesystem::create_directories(folder.file("save"));
+    }
+
+    void TearDown() override
+    {
+        app.reset();
+        io::setBundlePath(".");
+        io::setAppDataPath(".");
+        clearDataKeys();
+        ConfigurationSettings::getInstance() = ConfigurationSettings();
+    }
+
+    GameApp& start()
+    {
+        framework::AppConfig config;
+        readConfiguration(config, os);
+        app.reset(new GameApp(&os, context.get()));
+        return *app;
+    }
+
+    GameLua& lua() { return *app->getGameLua(); }
+
+    std::string eval(const std::string& expression)
+    {
+        std::string code = "result__ = _G.tostring(" + expression + ")";
+        lua().getState()->run(code.data(), static_cast<int>(code.size()), "t", &lua());
+        return lua().getString("result__");
+    }
+
+    test::TempFolder folder;
+    std::string game;
+    StubOS os;
+    lang::Ptr<test::FakeContext> context{new test::FakeContext(320, 240)};
+    std::unique_ptr<GameApp> app;
+};
+
+TEST_F(GameAppTest, StartUpRunsTheGameAndMakesTheEffects)
+{
+    GameApp& app = start();
+    EXPECT_EQ(context->getShaderPath(), "shaders/gl");
+    ASSERT_EQ(app.getEffects().size(), 5u);
+    std::vector<std::string> created = context->log.callsStartingWith("context.createShader");
+    ASSERT_EQ(created.size(), 5u);
+    EXPECT_NE(created[0].find("shaders/gl/2d-sprite-alpha-masked"), std::string::npos) << created[0];
+    EXPECT_NE(created[4].find("shaders/gl/2d-vertexcolor"), std::string::npos) << created[4];
+    EXPECT_TRUE(lua().areValuesLoaded());
+    EXPECT_EQ(eval("settings.runs"), "1");
+    EXPECT_EQ(eval("starTable.level1[3]"), "3");
+    EXPECT_EQ(eval("blockTable.stone.strength"), "40");
+    EXPECT_EQ(eval("startUp"), "true");
+    EXPECT_EQ(eval("scriptPath"), "scripts");
+    EXPECT_EQ(eval("keyPressed.A == false and keyReleased.KEY_ZOOM == false and keyHold.NONE == false"),
+              "true");
+    EXPECT_EQ(eval("_G.type(_G.Flurry.logEvent)"), "function");
+    EXPECT_TRUE(ConfigurationSettings::getInstance().scriptPath.empty());
+}
+
+TEST_F(GameAppTest, MissingOrMalformedKeysStopTheStartBeforeAnyFileIsRead)
+{
+    struct Case
+    {
+        const char* name;
+        std::string script;
+        std::string save;
+        const char* message;
+    };
+    const std::string good = test::scriptKeyText();
+    const Case cases[] = {
+        {"no script key", "", good, "config.lua: the entry scriptDataKey is missing"},
+        {"short save key", good, good.substr(1),
+         "config.lua: the entry saveDataKey is not 64 hexadecimal digits"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConfigurationSettings::getInstance() = ConfigurationSettings();
+        clearDataKeys();
+        std::filesystem::remove_all(folder.file("save"));
+        std::filesystem::create_directories(folder.file("save"));
+        framework::AppConfig config;
+        readConfiguration(config, os);
+        ConfigurationSettings::getInstance().scriptDataKey = c.script;
+        ConfigurationSettings::getInstance().saveDataKey = c.save;
+        try
+        {
+            GameApp failing(&os, context.get());
+            ADD_FAILURE() << "started";
+        }
+        catch (const lang::Exception& e)
+        {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(folder.file("save")));
+        EXPECT_TRUE(context->log.callsStartingWith("context.createShader").empty());
+    }
+}
+
+TEST_F(GameAppTest, KeysAreExportedForOneFrame)
+{
+    GameApp& app = start();
+    app.keyDown(framework::KeyCode::A);
+    app.keyUp(framework::KeyCode::B);
+    app.setKeyState(framework::KeyCode::SPACE, true);
+    app.keyDown(500);
+    app.update(0.01f, context.get(), 3);
+    EXPECT_EQ(eval("keyPressed.A"), "true");
+    EXPECT_EQ(eval("keyReleased.B"), "true");
+    EXPECT_EQ(eval("keyHold.SPACE"), "true");
+    EXPECT_EQ(eval("keyPressed.B"), "false");
+    app.setKeyState(framework::KeyCode::SPACE, false);
+    app.update(0.01f, context.get(), 3);
+    EXPECT_EQ(eval("keyPressed.A"), "false");
+    EXPECT_EQ(eval("keyReleased.B"), "false");
+    EXPECT_EQ(eval("keyHold.SPACE"), "false");
+}
+
+TEST_F(GameAppTest, WheelStartsATweenTowardsTheNextZoom)
+{
+    GameApp& app = start();
+    struct Case
+    {
+        const char* name;
+        float zoom;
+        int notches;
+        bool shift;
+        bool control;
+        float end;
+    };
+    const Case cases[] = {
+        {"up from 1", 1.0f, 1, false, false, 1.2f},      {"up from 0.5", 0.5f, 1, false, false, 0.6f},
+        {"shift", 1.0f, 1, true, false, 1.01f},          {"down from 1", 1.0f, -1, false, false, 0.8f},
+        {"clamped low", 0.02f, -1, false, false, 0.01f}, {"clamped high", 99.95f, 1, false, false, 100.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        app.zoom = c.zoom;
+        app.setKeyState(framework::KeyCode::SHIFT, c.shift);
+        app.mouseWheel(c.notches);
+        EXPECT_FLOAT_EQ(app.getTweenEnd(), c.end);
+        EXPECT_EQ(app.tweenStart, c.zoom);
+        EXPECT_EQ(app.previousZoom, c.zoom);
+        EXPECT_EQ(app.getTweenElapsed(), 0.0f);
+        EXPECT_EQ(app.getTweenDuration(), 0.5f);
+        EXPECT_EQ(eval("cursor.wheel"), std::to_string(c.notches));
+        EXPECT_EQ(eval("cursor.wheelTriggered"), "true");
+
+        app.update(0.25f, context.get(), 3);
+        EXPECT_FLOAT_EQ(app.zoom, GameApp::easeOutCubic(0.25f, c.zoom, c.end - c.zoom, 0.5f));
+        EXPECT_EQ(eval("cursor.wheelTriggered"), "false");
+        app.update(0.3f, context.get(), 3);
+        EXPECT_EQ(app.zoom, c.end);
+        EXPECT_EQ(app.getTweenElapsed(), -1.0f);
+    }
+    app.setKeyState(framework::KeyCode::SHIFT, false);
+
+    // A step during a tween starts a fresh one from the current zoom.
+    app.zoom = 1.0f;
+    app.mouseWheel(1);
+    app.update(0.1f, context.get(), 3);
+    float during = app.zoom;
+    app.mouseWheel(1);
+    EXPECT_EQ(app.getTweenElapsed(), 0.0f);
+    EXPECT_EQ(app.getTweenDuration(), 0.5f);
+    EXPECT_FLOAT_EQ(app.getTweenEnd(), during + 0.2f);
+
+    app.setKeyState(framework::KeyCode::CONTROL, true);
+    app.zoom = 3.0f;
+    app.mouseWheel(1);
+    EXPECT_FLOAT_EQ(app.getTweenEnd(), during + 0.2f);
+    EXPECT_EQ(app.previousZoom, during);
+}
+
+TEST_F(GameAppTest, PinchScalesTheZoomByTheFingerDistance)
+{
+    GameApp& app = start();
+    app.touchDown(framework::Touch(1, 100, 100));
+    app.touchDown(framework::Touch(2, 200, 100));
+    app.update(0.0f, context.get(), 3);
+    EXPECT_EQ(app.zoom, 1.0f);
+    app.touchMove(framework::Touch(2, 300, 100));
+    app.update(0.0f, context.get(), 3);
+    EXPECT_FLOAT_EQ(app.zoom, 2.0f);
+    app.touchMove(framework::Touch(2, 100, 100));
+    app.update(0.0f, context.get(), 3);
+    // A pinch is not clamped: two fingers together give 0.
+    EXPECT_EQ(app.zoom, 0.0f);
+    app.touchUp(framework::Touch(2, 0, 0));
+    app.update(0.0f, context.get(), 3);
+    app.touchDown(framework::Touch(3, 100, 150));
+    app.update(0.0f, context.get(), 3);
+    // A new pinch starts from the zoom it finds.
+    EXPECT_EQ(app.zoom, 0.0f);
+}
+
+TEST_F(GameAppTest, VolumeKeysStepTheMasterVolumeWithinRange)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    GameApp& app = start();
+    audio::AudioFormat format;
+    format.channels = 1;
+    format.bitsPerSample = 16;
+    format.samplesPerSecond = 22050;
+    app.getLuaResources()->getResources()->createAudioOutput(format);
+    struct Case
+    {
+        float volume;
+        int key;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.95f, framework::KeyCode::VOLUME_UP, 1.0f},
+        {0.5f, framework::KeyCode::ADD, 0.6f},
+        {0.05f, framework::KeyCode::VOLUME_DOWN, 0.0f},
+        {0.5f, framework::KeyCode::SUBTRACT, 0.4f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        app.getLuaResources()->setMasterVolume(c.volume);
+        app.keyDown(c.key);
+        app.update(0.0f, context.get(), 3);
+        EXPECT_FLOAT_EQ(app.getLuaResources()->getMasterVolume(), c.expected);
+        EXPECT_FLOAT_EQ(lua().getTable("settings").getNumber("volume"), c.expected);
+    }
+    this->app.reset();
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST_F(GameAppTest, PendingCaptureIsTakenBeforePresent)
+{
+    GameApp& app = start();
+    lua().set("captureName", std::string("shot.png"));
+    context->log.calls.clear();
+    app.update(0.01f, context.get(), 3);
+    std::vector<std::string>& calls = context->log.calls;
+    auto at = [&](const std::string& prefix)
+    {
+        return std::find_if(calls.begin(), calls.end(),
+                            [&](const std::string& call) { return call.rfind(prefix, 0) == 0; }) -
+               calls.begin();
+    };
+    ASSERT_LT(static_cast<size_t>(at("context.captureScreen")), calls.size());
+    EXPECT_LT(at("context.endScene"), at("context.captureScreen"));
+    EXPECT_LT(at("context.captureScreen"), at("context.present"));
+    EXPECT_NE(calls[static_cast<size_t>(at("context.captureScreen"))].find("shot.png"), std::string::npos);
+
+    context->log.calls.clear();
+    app.update(0.01f, context.get(), 3);
+    EXPECT_EQ(at("context.captureScreen"), static_cast<long>(calls.size()));
+    EXPECT_EQ(context->log.count("context.present"), 1);
+}
+
+TEST_F(GameAppTest, FocusAndResolutionReachTheScripts)
+{
+    GameApp& app = start();
+    app.activate(false);
+    EXPECT_EQ(eval("paused"), "true");
+    app.activate(true);
+    EXPECT_EQ(eval("paused"), "false");
+    app.resolutionChanged();
+    EXPECT_EQ(eval("resolution"), "320x240");
+    app.cursorMoved(7, 9);
+    EXPECT_EQ(eval("cursor.x .. ',' .. cursor.y"), "7,9");
+    EXPECT_FALSE(app.isSafeToQuit());
+    EXPECT_TRUE(app.audioFocusChanged(true));
+    EXPECT_TRUE(app.audioFocus);
+}
+
+TEST_F(GameAppTest, DestructionSavesSettings)
+{
+    start();
+    app.reset();
+    std::string saved = test::readFile(folder.file("save/settings.lua"));
+    EXPECT_NE(test::decryptText(test::keyBytes(test::saveKeyText()), saved).find("runs = 1"),
+              std::string::npos);
+}
+
+} // namespace

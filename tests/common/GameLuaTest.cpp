@@ -1,0 +1,360 @@
+#include "GameLua.h"
+
+#include "lang/Exception.h"
+#include "lang/Log.h"
+#include "lang/ReportException.h"
+#include "lua/LuaException.h"
+#include "support/CapturingLogListener.h"
+#include "support/GameLuaHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace
+{
+
+lang::ReportChoice ignoreReport(const char*, const char*)
+{
+    return lang::ReportChoice::Ignore;
+}
+
+struct GameLuaTest : ::testing::Test
+{
+    test::GameLuaHarness harness;
+    lang::ExceptionPresenter previousPresenter = lang::setExceptionPresenter(&ignoreReport);
+
+    ~GameLuaTest() override { lang::setExceptionPresenter(previousPresenter); }
+
+    /// Evaluates a Lua expression in the GameLua table as text.
+    std::string eval(const std::string& expression)
+    {
+        harness.run("result__ = _G.tostring(" + expression + ")");
+        return harness.game->getString("result__");
+    }
+};
+
+TEST_F(GameLuaTest, SavedTablesLoadAsTheirFilesAllow)
+{
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        const char* expression;
+        const char* value;
+        const char* nuked;
+    };
+    std::string precompiled = std::string("\x1bLua") + "Q\0\x01\x04\x08\x04\x08\x00";
+    const Case cases[] = {
+        {"missing", "", "settings.a", "nil", "nil"},
+        {"valid", test::encryptText(test::keyBytes(test::saveKeyText()), "a = 7\nb = {c = 'x'}\n"),
+         "settings.b.c", "x", "nil"},
+        {"malformed Lua keeps the fields before the error",
+         test::encryptText(test::keyBytes(test::saveKeyText()), "a = 7\nerror('broken')\nb = 8\n"),
+         "_G.tostring(settings.a) .. _G.tostring(settings.b)", "7nil", "true"},
+        {"syntax error", test::encryptText(test::keyBytes(test::saveKeyText()), "a = = 7\n"), "settings.a",
+         "nil", "true"},
+        {"wrong key", test::encryptText(test::keyBytes(test::scriptKeyText()), "a = 7\n"), "settings.a",
+         "nil", "nil"},
+        {"bad padding", std::string(17, 'x'), "settings.a", "nil", "nil"},
+        {"precompiled chunk", test::encryptText(test::keyBytes(test::saveKeyText()), precompiled),
+         "settings.a", "nil", "true"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::GameLuaHarness h;
+        if (!c.file.empty())
+            test::writeFile(h.savePath("settings.lua"), c.file);
+        GameLua& game = h.start();
+        h.run("result__ = _G.tostring(" + std::string(c.expression) + ")");
+        EXPECT_EQ(game.getString("result__"), c.value);
+        h.run("result__ = _G.tostring(nuked['settings.lua'])");
+        EXPECT_EQ(game.getString("result__"), c.nuked);
+        EXPECT_TRUE(game.isTable("highscores"));
+        EXPECT_TRUE(game.isTable("bi_data"));
+    }
+}
+
+TEST_F(GameLuaTest, SavesAreWrittenAtDestructionAndReadBack)
+{
+    harness.start("settings.count = 1; bi_data.name = 'a \"quoted\"\\nline'; highscores.top = 5");
+    harness.destroy();
+    EXPECT_NE(harness.readSave("settings.lua").find("count = 1"), std::string::npos);
+    EXPECT_FALSE(test::exists(harness.savePath("highscores.lua")));
+
+    GameLua& game = harness.start("settings.count = settings.count + 1");
+    EXPECT_EQ(game.getTable("settings").getNumber("count"), 2.0f);
+    EXPECT_EQ(game.getTable("bi_data").getString("name"), "a \"quoted\"\nline");
+}
+
+TEST_F(GameLuaTest, UndecryptableSaveIsKeptAsideBeforeItIsReplaced)
+{
+    std::string foreign = test::encryptText(test::keyBytes(test::scriptKeyText()), "count = 41\n");
+    test::writeFile(harness.savePath("settings.lua"), foreign);
+    harness.start("settings.count = 1");
+    harness.destroy();
+    EXPECT_EQ(test::readFile(harness.savePath("settings.lua.unreadable")), foreign);
+    EXPECT_NE(harness.readSave("settings.lua").find("count = 1"), std::string::npos);
+    EXPECT_FALSE(test::exists(harness.savePath("bi_data.lua.unreadable")));
+}
+
+TEST_F(GameLuaTest, FailingPlaytimeScriptStillLeavesReadableSaves)
+{
+    test::CapturingLogListener log;
+    harness.start("settings.count = 3\nfunction calculatePlaytime() _G.error('no time') end");
+    harness.destroy();
+    EXPECT_NE(harness.readSave("settings.lua").find("count = 3"), std::string::npos);
+    EXPECT_NE(harness.readSave("bi_data.lua"), "<undecryptable>");
+    bool logged = false;
+    for (const test::CapturedRecord& r : log.take())
+        logged = logged || (r.level == lang::log::ERROR && r.message.find("no time") != std::string::npos);
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(GameLuaTest, FailedSaveReachesTheCallerAndKeepsTheOldFile)
+{
+    GameLua& game = harness.start("settings.count = 1");
+    harness.writeSave("settings.lua", "count = 9\n");
+    // A folder where the temporary file would go makes the save fail.
+    test::writeFile(harness.savePath("sub/settings.lua/.keep"), "");
+    EXPECT_THROW(game.saveLuaFile("sub/settings.lua", "settings", true), lang::Exception);
+    EXPECT_NE(harness.readSave("settings.lua").find("count = 9"), std::string::npos);
+}
+
+TEST_F(GameLuaTest, GameTimerRoundsToWholeSeconds)
+{
+    GameLua& game = harness.start();
+    int64_t now = 10000;
+    game.setClock([&now] { return now; });
+    game.resetTimer();
+    struct Case
+    {
+        int64_t elapsed;
+        const char* seconds;
+    };
+    const Case cases[] = {{0, "0"}, {499, "0"}, {500, "1"}, {1499, "1"}, {1500, "2"}, {86400000, "86400"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.elapsed);
+        now = 10000 + c.elapsed;
+        EXPECT_EQ(eval("getGameTimer()"), c.seconds);
+    }
+    harness.run("resetTimer()");
+    EXPECT_EQ(eval("getGameTimer()"), "0");
+}
+
+TEST_F(GameLuaTest, SetRenderStateChangesFieldsByArgumentCount)
+{
+    harness.start();
+    struct Case
+    {
+        const char* arguments;
+        bool translation;
+        bool scale;
+        bool rotation;
+        bool origin;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {"10, 20", true, false, false, false, false},
+        {"10, 20, 2", true, false, false, false, false},
+        {"10, 20, 2, 3", true, true, false, false, false},
+        {"10, 20, 2, 3, 0.5", true, true, true, false, false},
+        {"10, 20, 2, 3, 0.5, 4, 5", true, true, true, true, false},
+        {"10, 20, 2, 3, 0.5, 4, 5, 0.25", true, true, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.arguments);
+        gfx::RenderState& state = harness.context->getRenderState();
+        state.reset();
+        gfx::RenderState before = state;
+        harness.run(std::string("setRenderState(") + c.arguments + ")");
+        EXPECT_EQ(state.getTranslation().x != before.getTranslation().x, c.translation);
+        EXPECT_EQ(state.getScale().y != before.getScale().y, c.scale);
+        EXPECT_EQ(state.rotationAngle != before.rotationAngle, c.rotation);
+        EXPECT_EQ(state.getOrigin().y != before.getOrigin().y, c.origin);
+        EXPECT_EQ(state.getAlpha() != before.getAlpha(), c.alpha);
+    }
+}
+
+TEST_F(GameLuaTest, FocusChangesReachTheScriptsOnlyAfterTheGameLogicRan)
+{
+    GameLua& game = harness.start("calls = ''\n"
+                                  "function gamePaused() calls = calls .. 'P' end\n"
+                                  "function gameResumed() calls = calls .. 'R' end\n");
+    game.focusChanged(false);
+    EXPECT_EQ(game.getString("calls"), "");
+
+    harness.writeData("logic/gamelogic.lua", "function updateValues() loaded = true end\n");
+    game.updateValues("logic/gamelogic.lua");
+    EXPECT_TRUE(game.areValuesLoaded());
+    EXPECT_TRUE(game.getBoolean("loaded"));
+    game.focusChanged(false);
+    game.focusChanged(true);
+    EXPECT_EQ(game.getString("calls"), "PR");
+}
+
+TEST_F(GameLuaTest, BrokenGameLogicIsReportedAndLeavesValuesUnloaded)
+{
+    GameLua& game = harness.start();
+    struct Case
+    {
+        const char* name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"syntax error", test::encryptText(test::keyBytes(test::scriptKeyText()), "function (")},
+        {"wrong key", test::encryptText(test::keyBytes(test::saveKeyText()), "x = 1")},
+        {"missing updateValues",
+         test::encryptText(test::keyBytes(test::scriptKeyText()), "updateValues = nil")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::writeFile(harness.folder.file("gamelogic.lua"), c.file);
+        game.updateValues("gamelogic.lua");
+        EXPECT_FALSE(game.areValuesLoaded());
+    }
+    game.updateValues("absent.lua");
+    EXPECT_FALSE(game.areValuesLoaded());
+}
+
+TEST_F(GameLuaTest, LoadLuaFileFillsANamedTableOrTheGameTable)
+{
+    test::CapturingLogListener log;
+    GameLua& game = harness.start();
+    harness.writeData("scripts/starLimits.lua", "level1 = {3, 5}\n");
+    game.loadLuaFile("scripts/starLimits.lua", "starTable");
+    EXPECT_EQ(eval("starTable.level1[2]"), "5");
+    game.loadLuaFile("scripts/starLimits.lua", "");
+    EXPECT_EQ(eval("level1[1]"), "3");
+
+    game.loadLuaFile("scripts/none.lua", "other");
+    EXPECT_EQ(eval("other"), "nil");
+    bool logged = false;
+    for (const test::CapturedRecord& r : log.take())
+        logged = logged || r.message == "Unable to load lua file scripts/none.lua\n";
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(GameLuaTest, PointGettersAnswerUnknownNamesWithTheirOwnValues)
+{
+    harness.start();
+    PhysicsObject* box = harness.addBox("box", 2.0f, 3.0f, 1.0f, 1.0f, 1.0f);
+    box->body->SetLinearVelocity(b2Vec2(4.0f, -1.0f));
+    box->angle = 0.75f;
+    struct Case
+    {
+        const char* call;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"getWorldPoint('none', 5, 6)", "5 6 nil"}, {"getLocalPoint('none', 5, 6)", "5 6 nil"},
+        {"getVelocity('none')", "0 0 nil"},         {"getAngle('none')", "0 nil nil"},
+        {"getWorldPoint('box', 1, 1)", "3 4 nil"},  {"getLocalPoint('box', 3, 4)", "1 1 nil"},
+        {"getVelocity('box')", "4 -1 nil"},         {"getAngle('box')", "0.75 nil nil"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        // Slots below the call's frame would show up as extra values.
+        harness.run(std::string("local filler = 'below'\nlocal a, b, c = ") + c.call +
+                    "\nresult__ = _G.tostring(a) .. ' ' .. _G.tostring(b) .. ' ' .. _G.tostring(c)");
+        EXPECT_EQ(harness.game->getString("result__"), c.result);
+    }
+}
+
+TEST_F(GameLuaTest, MaxTranslationRefusesValuesThatBreakTheSolver)
+{
+    harness.start();
+    harness.run("setMaxTranslation(4)");
+    EXPECT_FLOAT_EQ(b2GetMaxTranslation(), 4.0f);
+    for (const char* value : {"0", "-1", "0/0", "1e999", "-1e999"})
+    {
+        SCOPED_TRACE(value);
+        EXPECT_THROW(harness.run(std::string("setMaxTranslation(") + value + ")"), lang::Exception);
+        EXPECT_FLOAT_EQ(b2GetMaxTranslation(), 4.0f);
+    }
+    harness.run("setMaxTranslation(2)");
+    EXPECT_FLOAT_EQ(b2GetMaxTranslation(), 2.0f);
+}
+
+TEST_F(GameLuaTest, SmallNativesSetTheirState)
+{
+    GameLua& game = harness.start();
+    std::string path;
+    EXPECT_FALSE(game.takeScreenshotRequest(path));
+    harness.run("captureScreen('shot.png')");
+    EXPECT_TRUE(game.takeScreenshotRequest(path));
+    EXPECT_EQ(path, "shot.png");
+    EXPECT_FALSE(game.takeScreenshotRequest(path));
+
+    EXPECT_TRUE(game.isUpdating());
+    harness.run("setUpdating(false)");
+    EXPECT_FALSE(game.isUpdating());
+
+    harness.run("setAlpha(0.5)");
+    EXPECT_EQ(harness.context->getRenderState().getAlpha(), 0.5f);
+
+    EXPECT_FALSE(harness.app.isExitRequested());
+    harness.run("requestExit()");
+    EXPECT_TRUE(harness.app.isExitRequested());
+    EXPECT_EQ(harness.app.getExitCode(), 0);
+
+    harness.run("goToTaskSwitcherLua(); playVideo('intro.ogv'); setGameOn(true)");
+    EXPECT_EQ(eval("uniqueDeviceId:len()"), "40");
+    EXPECT_EQ(eval("iapEnabled"), "false");
+    EXPECT_EQ(eval("TVIDEnabled"), "false");
+    EXPECT_EQ(eval("multitouchZoom.zoomCoolingTime"), "-1");
+    EXPECT_EQ(eval("screenWidth .. 'x' .. screenHeight"), "320x240");
+}
+
+TEST_F(GameLuaTest, PrintGlobalsLogsEveryValueButFunctions)
+{
+    harness.start("someNumber = 3");
+    test::CapturingLogListener log;
+    harness.run("printGlobals()");
+    bool named = false;
+    for (const test::CapturedRecord& r : log.take())
+    {
+        EXPECT_NE(r.message, "Name: printGlobals\n");
+        EXPECT_NE(r.message, "Name: update\n");
+        named = named || r.message == "Name: someNumber\n";
+    }
+    EXPECT_TRUE(named);
+}
+
+TEST_F(GameLuaTest, NotificationsReachTheNamedCallback)
+{
+    GameLua& game = harness.start("got = ''\nfunction onNote(m) got = got .. m end");
+    game.notificationReceived("ignored");
+    EXPECT_EQ(game.getString("got"), "");
+    harness.run("setNotificationCallback('onNote')");
+    game.notificationReceived("hello");
+    EXPECT_EQ(game.getString("got"), "hello");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(GameLuaTest, LocaleFallsBackToEnglishWithoutTexts)
+{
+    test::CapturingLogListener log;
+    GameLua& game = harness.start();
+    harness.run("getCurrentLocale()");
+    EXPECT_EQ(harness.resources->getResources()->getLocale(), "en_EN");
+    bool logged = false;
+    for (const test::CapturedRecord& r : log.take())
+        logged =
+            logged || (r.level == lang::log::ERROR && r.message.find("TEXTS_BASIC") != std::string::npos);
+    EXPECT_TRUE(logged);
+    (void)game;
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+#pragma once
+// Writes a complete game folder: config.lua with its renderer, size, names,
+// shader folder and data keys, the OpenGL effect files copied unchanged, a
+// sprite sheet holding one opaque 16x16 sprite of one colour, and the
+// encrypted game-logic, star-limit and block scripts. Used by the end-to-end
+// test, the host's program tests and the demo that scripts/run starts.
+
+#include "support/ContainerFixtures.h"
+#include "support/ImageFixtures.h"
+#include "util/AES.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace test
+{
+
+/// The sprite's colour, 0xRRGGBB.
+const uint32_t GAME_SPRITE_COLOUR = 0x20C040;
+/// The text colour, 0xRRGGBB.
+const uint32_t GAME_TEXT_COLOUR = 0xFFFF00;
+/// The clearing colour: the game's background until a script sets one.
+const uint32_t GAME_BACKGROUND_COLOUR = 0xFFFFFF;
+/// Where the script draws: the sprite's centre and the word's top-left.
+const int GAME_SPRITE_X = 60;
+const int GAME_SPRITE_Y = 60;
+const int GAME_TEXT_X = 120;
+const int GAME_TEXT_Y = 150;
+
+struct GameFolderSpec
+{
+    /// The folder to write; created when missing.
+    std::string folder;
+    /// A folder of effect and GLSL files copied whole to shaders/gl; none
+    /// when empty.
+    std::string shaderSource;
+    /// 64 hexadecimal digits each; an empty text leaves the entry out.
+    std::string scriptKey;
+    std::string saveKey;
+    /// The game-logic script in plain text; defaultGameLogic() when empty.
+    std::string gameLogic;
+    std::string renderer = "gl";
+    int width = 320;
+    int height = 240;
+    /// Appended to config.lua.
+    std::string extraConfig;
+};
+
+inline void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+inline std::vector<uint8_t> keyFromHex(const std::string& text)
+{
+    std::vector<uint8_t> key;
+    for (size_t i = 0; i + 1 < text.size(); i += 2)
+        key.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
+    return key;
+}
+
+inline std::string encryptWithKey(const std::string& keyHex, const std::string& text)
+{
+    std::vector<uint8_t> plain(text.begin(), text.end());
+    std::vector<uint8_t> cipher;
+    util::AES(keyFromHex(keyHex), util::KEYLENGTH_FROM_KEY).encrypt(plain, cipher);
+    return std::string(cipher.begin(), cipher.end());
+}
+
+/// Draws the sprite and a word every frame, captures frame 30 into
+/// capture.png and asks to exit at frame 31 (unless `exitAfterCapture` is
+/// false: then it runs until the window closes); counts its runs in
+/// settings.runs. `announce` is printed after the capture.
+inline std::string defaultGameLogic(bool exitAfterCapture = true, const std::string& announce = "")
+{
+    auto number = [](uint32_t value, int shift) { return std::to_string((value >> shift) & 0xFF); };
+    std::string script = "local G = _G\n"
+                         "frame = 0\n"
+                         "function updateValues()\n"
+                         "  settings.runs = (settings.runs or 0) + 1\n"
+                         "  bi_data.lastFrame = 0\n"
+                         "end\n"
+                         "function createStartUpAssets()\n"
+                         "  G.res.createSpriteSheet('images/sprites.dat')\n"
+                         "  G.res.createSystemFont('word', 'DejaVu Sans', 32, 255, " +
+                         number(GAME_TEXT_COLOUR, 16) + ", " + number(GAME_TEXT_COLOUR, 8) + ", " +
+                         number(GAME_TEXT_COLOUR, 0) +
+                         ")\n"
+                         "  G.res.useFont('word')\n"
+                         "end\n"
+                         "function applyForcesAtPhysicsStep() end\n"
+                         "function removeBlocks() end\n"
+                         "function clearLuaForceFunctions() end\n"
+                         "function calculatePlaytime() bi_data.lastFrame = frame end\n"
+                         "function gamePaused() end\n"
+                         "function gameResumed() end\n"
+                         "function resolutionChanged(w, h) end\n"
+                         "function update(dt)\n"
+                         "  frame = frame + 1\n"
+                         "  setRenderState(0, 0, 1, 1, 0, 0, 0, 1)\n"
+                         "  G.res.drawSprite('BLOCK', " +
+                         std::to_string(GAME_SPRITE_X) + ", " + std::to_string(GAME_SPRITE_Y) +
+                         ")\n"
+                         "  G.res.drawString('', 'Hello', " +
+                         std::to_string(GAME_TEXT_X) + ", " + std::to_string(GAME_TEXT_Y) +
+                         ")\n"
+                         "  if frame == 30 then captureScreen('capture.png') end\n";
+    if (!announce.empty())
+        script += "  if frame == 31 then G.print('" + announce + "') end\n";
+    if (exitAfterCapture)
+        script += "  if frame == 31 then requestExit() end\n";
+    script += "end\n";
+    return script;
+}
+
+inline void writeGameFolder(const GameFolderSpec& spec)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(spec.folder);
+
+    std::string config = "name = 'Tarvolo Test Game'\n"
+                         "renderer = {'" +
+                         spec.renderer + "'}\nwidth = " + std::to_string(spec.width) +
+                         "\nheight = " + std::to_string(spec.height) +
+                         "\nframerate = 30\n"
+                         "publisher = 'TestPublisher'\n"
+                         "product = 'TestProduct'\n"
+                         "shaderPath = 'shaders'\n"
+                         "scriptPath = 'scripts'\n"
+                         "commonScriptPath = 'scripts'\n"
+                         "imagePath = 'images'\n";
+    if (!spec.scriptKey.empty())
+        config += "scriptDataKey = '" + spec.scriptKey + "'\n";
+    if (!spec.saveKey.empty())
+        config += "saveDataKey = '" + spec.saveKey + "'\n";
+    config += spec.extraConfig + "\n";
+    writeBytes(spec.folder + "/config.lua", config);
+
+    if (!spec.shaderSource.empty())
+    {
+        fs::create_directories(spec.folder + "/shaders/gl");
+        for (const fs::directory_entry& entry : fs::directory_iterator(spec.shaderSource))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), fs::path(spec.folder) / "shaders/gl" / entry.path().filename(),
+                              fs::copy_options::overwrite_existing);
+    }
+
+    // One opaque 16x16 sprite of one colour, over a 16x16 BMP.
+    BmpFixture bmp;
+    bmp.width = 16;
+    bmp.height = 16;
+    bmp.bitsPerPixel = 24;
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 16; ++column)
+        {
+            bmp.pixels.push_back(static_cast<uint8_t>(GAME_SPRITE_COLOUR & 0xFF));
+            bmp.pixels.push_back(static_cast<uint8_t>((GAME_SPRITE_COLOUR >> 8) & 0xFF));
+            bmp.pixels.push_back(static_cast<uint8_t>((GAME_SPRITE_COLOUR >> 16) & 0xFF));
+        }
+    Bytes image = makeBmp(bmp);
+    writeBytes(spec.folder + "/images/tiles.bmp", std::string(image.begin(), image.end()));
+    Bytes sheet = container({sprtChunk("tiles.bmp", {{"BLOCK", 0, 0, 16, 16, 8, 8}})});
+    writeBytes(spec.folder + "/images/sprites.dat", std::string(sheet.begin(), sheet.end()));
+
+    if (!spec.scriptKey.empty())
+    {
+        std::string logic = spec.gameLogic.empty() ? defaultGameLogic() : spec.gameLogic;
+        writeBytes(spec.folder + "/scripts/gamelogic.lua", encryptWithKey(spec.scriptKey, logic));
+        writeBytes(spec.folder + "/scripts/starLimits.lua",
+                   encryptWithKey(spec.scriptKey, "level1 = {1, 2, 3}\n"));
+        writeBytes(spec.folder + "/scripts/blocks.lua",
+                   encryptWithKey(spec.scriptKey, "wood = {strength = 10}\nstone = {strength = 40}\n"));
+    }
+}
+
+} // namespace test
