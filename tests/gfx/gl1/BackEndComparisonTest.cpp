@@ -21,7 +21,7 @@
 //
 // Largest difference measured per scene (Mesa 22.3.6, llvmpipe), in every
 // run: sprites 0, alpha 0, shapes 1, render target 0, masked 0, static
-// primitive 0.
+// primitive 0, text 0.
 
 #include "GL1Support.h"
 
@@ -76,6 +76,8 @@ const Scene SCENES[] = {
     {"masked", {{50, 60, 128, 0, 127}, {100, 60, 0, 0, 255}, {20, 20, 0, 0, 255}}},
     {"staticprimitive",
      {{40, 60, 255, 255, 0}, {120, 60, 255, 0, 255}, {80, 60, 0, 0, 255}, {150, 5, 0, 0, 255}}},
+    // The glyphs are checked by counting below.
+    {"text", {{10, 10, 0, 0, 255}, {120, 50, 0, 0, 255}, {120, 100, 0, 0, 255}}},
 };
 
 const Variant VARIANTS[] = {
@@ -122,6 +124,22 @@ int runScene(const char* library, const char* scene, const std::string& capture,
 const uint8_t* pixelAt(const std::vector<uint8_t>& raw, int x, int y)
 {
     return raw.data() + 4 * (static_cast<size_t>(y) * SCENE_WIDTH + static_cast<size_t>(x));
+}
+
+// Pixels of the box within `tolerance` of the colour.
+int countNear(const std::vector<uint8_t>& raw, int x0, int y0, int x1, int y1, int r, int g, int b,
+              int tolerance)
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            const uint8_t* p = pixelAt(raw, x, y);
+            if (std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
+                std::abs(p[2] - b) <= tolerance)
+                ++count;
+        }
+    return count;
 }
 
 void expectSamples(const std::vector<uint8_t>& raw, const std::vector<Sample>& samples, const char* library)
@@ -177,6 +195,13 @@ TEST_P(BackEndComparison, BothLibrariesDrawTheScene)
 
     expectSamples(reference, scene.samples, "gfxgl-md");
     expectSamples(fixed, scene.samples, "gfxgl1-md");
+    if (std::string(scene.name) == "text")
+        for (const std::vector<uint8_t>* raw : {&reference, &fixed})
+        {
+            // Glyph cores: white in the upper word, red half over blue below.
+            EXPECT_GE(countNear(*raw, 16, 16, 100, 45, 255, 255, 255, 8), 20);
+            EXPECT_GE(countNear(*raw, 16, 66, 100, 95, 128, 0, 127, 8), 20);
+        }
     int largest = 0, worstX = 0, worstY = 0;
     for (int y = 0; y < SCENE_HEIGHT; ++y)
         for (int x = 0; x < SCENE_WIDTH; ++x)

@@ -11,6 +11,8 @@
 
 #include "gfx/gl/GLTestSupport.h"
 
+#include "game/SystemFont.h"
+#include "gfx/Alignment.h"
 #include "gfx/Image.h"
 #include "gfx/PlatformId.h"
 #include "gfx/Primitive.h"
@@ -211,9 +213,22 @@ void staticPrimitive(gfx::Context& context, const std::string&)
     drawPrimitive(*effect, *primitive);
 }
 
+// A word in a system font, opaque white at the top, half-transparent red
+// below it.
+void text(gfx::Context& context, const std::string&)
+{
+    game::SystemFont white("DejaVu Sans", 12, 0xFFFFFFFFu);
+    game::SystemFont red("DejaVu Sans", 12, 0x80FF0000u);
+    white.drawString(&context, "Word", 20, 20, gfx::Alignment());
+    red.drawString(&context, "Word", 20, 70, gfx::Alignment());
+    context.flush();
+}
+
 const std::map<std::string, std::function<void(gfx::Context&, const std::string&)>> SCENES = {
-    {"sprites", sprites},           {"alpha", alpha},   {"shapes", shapes},
-    {"rendertarget", renderTarget}, {"masked", masked}, {"staticprimitive", staticPrimitive},
+    {"sprites", sprites}, {"alpha", alpha},
+    {"shapes", shapes},   {"rendertarget", renderTarget},
+    {"masked", masked},   {"staticprimitive", staticPrimitive},
+    {"text", text},
 };
 
 } // namespace
