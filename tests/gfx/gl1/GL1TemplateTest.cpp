@@ -464,3 +464,66 @@ TEST_F(GL1Draw, LightingTemplateLoadsTheLightUnderTheViewMatrix)
 }
 
 } // namespace
+
+namespace
+{
+
+// The templates fill no sort matrix of their own: the sort places triangles
+// with the world matrix set through WORLDTM and the camera from CAMERAP.
+TEST_F(GL1Draw, SortedDrawUsesTheWorldMatrixAndCameraPoint)
+{
+    lang::Ptr<gfx::Shader> effect(context->createShader("sprite-plain", 0));
+    effect->setSortMode(2);
+    gfx::VertexFormat format;
+    format.setPositionFormat(gfx::VertexFormat::V3_32);
+    format.setDiffuseFormat(gfx::VertexFormat::V4_8);
+    lang::Ptr<gfx::Primitive> primitive(
+        context->createPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 6, 6, 0));
+    // Two triangles over the same pixels: green at z 0.5, red at z -0.5.
+    const float4 positions[6] = {float4(-1, -1, 0.5f, 1),  float4(3, -1, 0.5f, 1),  float4(-1, 3, 0.5f, 1),
+                                 float4(-1, -1, -0.5f, 1), float4(3, -1, -0.5f, 1), float4(-1, 3, -0.5f, 1)};
+    const float4 green(0, 255, 0, 255), red(255, 0, 0, 255);
+    const float4 colours[6] = {green, green, green, red, red, red};
+    const int32_t indices[6] = {3, 4, 5, 0, 1, 2};
+    primitive->lock(gfx::ContextObject::LOCK_WRITE);
+    primitive->setPositions(0, positions, 6);
+    primitive->setDiffuseColours(0, colours, 6);
+    primitive->setIndices(0, indices, 6);
+    primitive->setIndexRangeBegin(0);
+    primitive->setIndexRangeEnd(6);
+    primitive->unlock();
+    primitive->setShader(effect.get());
+    struct Case
+    {
+        const char* name;
+        float worldZ;
+        float cameraZ;
+        int firstIndex;
+        int r, g, b;
+    };
+    // Nearest first, so the farther triangle ends on top.
+    const Case cases[] = {
+        {"camera below: red nearer, green drawn last", 0.0f, -10.0f, 3, 0, 255, 0},
+        {"camera above: green nearer, red drawn last", 0.0f, 10.0f, 0, 255, 0, 0},
+        // Flipping z through the world matrix swaps which one is nearer.
+        {"world flips z", -1.0f, 10.0f, 3, 0, 255, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        float4x4 world(1.0f);
+        if (c.worldZ != 0.0f)
+            world(2, 2) = c.worldZ;
+        effect->setMatrix(gfx::ShaderParam::WORLDTM, world);
+        effect->setVector(gfx::ShaderParam::CAMERAP, float4(0, 0, c.cameraZ, 1));
+        context->clear(0xFF000000, true, true, false);
+        onePass(*effect, [&] { primitive->render(); });
+        int32_t sorted[6];
+        primitive->getIndices(0, sorted, 6);
+        EXPECT_EQ(c.firstIndex, sorted[0]);
+        EXPECT_PIXEL(readPixel(8, 8, H), c.r, c.g, c.b);
+    }
+    primitive->setShader(nullptr);
+}
+
+} // namespace
