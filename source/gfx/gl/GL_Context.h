@@ -35,6 +35,11 @@ using gl2::DepthSortValues;
 /// It makes the library's effects (cached per base name; later requests get
 /// clones), textures, images and primitives, and draws lines, rectangles and
 /// circles as quads through its batcher.
+///
+/// Built with TARVOLO_GL1 it is the fixed-function library's context: its
+/// state record is gfx::gl1::currentState, its effects are clones of the
+/// shader templates, and it loads the projection and modelview into OpenGL's
+/// matrix stacks.
 #ifdef TARVOLO_GL1
 class GL_Context : public Context
 #else
