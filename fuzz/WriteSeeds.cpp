@@ -490,6 +490,21 @@ void writeEffect()
     write("effect", "compile-error", textBytes(std::string(pass) + "\n@@@ a.fs\nFAIL_COMPILE"));
 }
 
+// Saved tables: plain texts that the target encrypts, and raw files ('R').
+void writeSavedTable()
+{
+    write("savedtable", "valid", textBytes("count = 3\nname = \"a \\\"b\\\"\\nc\"\nt = {a = 1, b = {2, 3}}\n"));
+    write("savedtable", "error-after-fields", textBytes("a = 1\nb = {c = 2}\nerror('broken')\nd = 4\n"));
+    write("savedtable", "syntax-error", textBytes("a = = 1\n"));
+    write("savedtable", "endless-loop", textBytes("n = 0\nwhile true do n = n + 1 end\n"));
+    write("savedtable", "numbers", textBytes("a = 1e999\nb = -1e999\nc = 0/0\nd = 1234567\ne = 0.1\n"));
+    write("savedtable", "keys", textBytes("_G = 1\nthis = 2\nx = {[1] = 'one', [2.5] = 'half', ['not id'] = 3}\n"));
+    write("savedtable", "precompiled", textBytes(std::string("\x1bLuaQ\0\x01\x04\x08\x04\x08\0", 12)));
+    write("savedtable", "raw-bad-padding", textBytes("R0123456789abcdef"));
+    write("savedtable", "raw-short", textBytes("R12345"));
+    write("savedtable", "raw-empty", textBytes("R"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -513,5 +528,6 @@ int main(int argc, char** argv)
     writeWav();
     writeMp3();
     writeEffect();
+    writeSavedTable();
     return 0;
 }

@@ -1,8 +1,8 @@
 #include "ApplicationFactory.h"
 
-#include "FrameClearingApp.h"
+#include "GameApp.h"
 
-framework::App* createApplication(framework::OSInterface* os, gfx::Context*)
+framework::App* createApplication(framework::OSInterface* os, gfx::Context* context)
 {
-    return new FrameClearingApp(os);
+    return new GameApp(os, context);
 }

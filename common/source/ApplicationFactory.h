@@ -11,6 +11,6 @@ namespace gfx
 class Context;
 }
 
-/// The program's application, built on the host's interface and the
+/// The game application, built on the host's interface and the
 /// renderer context (which the host keeps alive). The host deletes it.
 framework::App* createApplication(framework::OSInterface* os, gfx::Context* context);

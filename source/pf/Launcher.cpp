@@ -16,4 +16,14 @@ bool Launcher::open(const std::string& text)
     return impl->open(text);
 }
 
+bool Launcher::openProgram(const std::string& target)
+{
+    return impl->open(target);
+}
+
+bool Launcher::canOpenProgram(const std::string&) const
+{
+    return false;
+}
+
 } // namespace pf

@@ -22,6 +22,11 @@ public:
 
     /// See LauncherImpl::open.
     bool open(const std::string& text);
+    /// Forwards to LauncherImpl::open.
+    bool openProgram(const std::string& target);
+    /// False for every target: nothing here tells whether a program is
+    /// installed.
+    bool canOpenProgram(const std::string& target) const;
     LauncherImpl* getImpl() const { return impl.get(); }
 
 private:

@@ -1,4 +1,5 @@
 #include "pf/Launcher.h"
+#include "lang/Ptr.h"
 #include "pf/LauncherImpl.h"
 #include "support/TempFolder.h"
 
@@ -195,6 +196,21 @@ TEST_F(SpawningOpener, OptionLikeTextsStartNothing)
     EXPECT_FALSE(Launcher().open("--help"));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(test::exists(out));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(RecordingOpener, ProgramsOpenThroughTheOpenerButAreNeverReportedOpenable)
+{
+    lang::Ptr<pf::Launcher> launcher(new pf::Launcher);
+    EXPECT_FALSE(launcher->canOpenProgram("/usr/bin/true"));
+    EXPECT_TRUE(launcher->openProgram("/usr/bin/true"));
+    EXPECT_FALSE(launcher->canOpenProgram("/usr/bin/true"));
+    EXPECT_FALSE(launcher->openProgram("-x"));
+    EXPECT_EQ(received, std::vector<std::string>{"/usr/bin/true"});
 }
 
 } // namespace

@@ -46,6 +46,8 @@ struct GameFolderSpec
     std::string renderer = "gl";
     int width = 320;
     int height = 240;
+    std::string publisher = "TestPublisher";
+    std::string product = "TestProduct";
     /// Appended to config.lua.
     std::string extraConfig;
 };
@@ -75,11 +77,30 @@ inline std::string encryptWithKey(const std::string& keyHex, const std::string& 
     return std::string(cipher.begin(), cipher.end());
 }
 
+/// `text` as a Lua string literal.
+inline std::string luaString(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text)
+    {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (c == '\n')
+        {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
 /// Draws the sprite and a word every frame, captures frame 30 into
-/// capture.png and asks to exit at frame 31 (unless `exitAfterCapture` is
-/// false: then it runs until the window closes); counts its runs in
-/// settings.runs. `announce` is printed after the capture.
-inline std::string defaultGameLogic(bool exitAfterCapture = true, const std::string& announce = "")
+/// capture.png and, when the Lua expression `exitCondition` holds, asks to
+/// exit at frame 31 (else it runs until the window closes); counts its runs
+/// in settings.runs. `announce` is printed after the capture.
+inline std::string defaultGameLogic(const std::string& exitCondition = "true",
+                                    const std::string& announce = "")
 {
     auto number = [](uint32_t value, int shift) { return std::to_string((value >> shift) & 0xFF); };
     std::string script = "local G = _G\n"
@@ -114,9 +135,8 @@ inline std::string defaultGameLogic(bool exitAfterCapture = true, const std::str
                          ")\n"
                          "  if frame == 30 then captureScreen('capture.png') end\n";
     if (!announce.empty())
-        script += "  if frame == 31 then G.print('" + announce + "') end\n";
-    if (exitAfterCapture)
-        script += "  if frame == 31 then requestExit() end\n";
+        script += "  if frame == 31 then G.print(" + luaString(announce) + ") end\n";
+    script += "  if frame == 31 and (" + exitCondition + ") then requestExit() end\n";
     script += "end\n";
     return script;
 }
@@ -131,8 +151,9 @@ inline void writeGameFolder(const GameFolderSpec& spec)
                          spec.renderer + "'}\nwidth = " + std::to_string(spec.width) +
                          "\nheight = " + std::to_string(spec.height) +
                          "\nframerate = 30\n"
-                         "publisher = 'TestPublisher'\n"
-                         "product = 'TestProduct'\n"
+                         "publisher = '" +
+                         spec.publisher + "'\nproduct = '" + spec.product +
+                         "'\n"
                          "shaderPath = 'shaders'\n"
                          "scriptPath = 'scripts'\n"
                          "commonScriptPath = 'scripts'\n"

@@ -5,6 +5,7 @@
 #include "io/FileFormat.h"
 #include "io/FileInputStream.h"
 #include "lang/Ptr.h"
+#include "support/GameFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +53,17 @@ void expectColour(const Pixels& pixels, int x, int y, const uint8_t (&rgb)[3], i
 TEST_F(HostGL, WindowOpensWithTheLibraryFromTheProgramsFolder)
 {
     HOSTTEST_REQUIRE_DISPLAY();
-    writeConfig(config("renderer = {'gl'}\nframerate = 30"));
-    auto program = start(TARVOLO_PROGRAM, fixture + "/config.lua");
-    ASSERT_TRUE(test::waitFor(30, [&] { return errorsContain("Vendor: ") || program->wait(0); })) << errors();
+    test::GameFolderSpec game;
+    game.folder = fixture;
+    game.shaderSource = TARVOLO_SHADER_DIR;
+    game.scriptKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+    game.saveKey = "ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100";
+    game.gameLogic = test::defaultGameLogic("false");
+    test::writeGameFolder(game);
+    auto program = start(TARVOLO_PROGRAM, fixture + "/config.lua",
+                         {{"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+    ASSERT_TRUE(test::waitFor(30, [&] { return test::exists(fixture + "/capture.png") || program->wait(0); }))
+        << errors();
     ASSERT_TRUE(program->isRunning()) << errors();
     program->signal(SIGTERM);
     ASSERT_TRUE(program->wait(5)) << "no exit within 5 seconds";

@@ -1,0 +1,200 @@
+#include "framework/program/ProgramRun.h"
+
+#include "gfx/SurfaceFormat.h"
+#include "img/ImageReader.h"
+#include "io/FileFormat.h"
+#include "io/FileInputStream.h"
+#include "lang/Ptr.h"
+#include "support/GameFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const char* const SCRIPT_KEY = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0";
+const char* const SAVE_KEY = "a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f60718293a4b5c6d7e8f90";
+const char* const OTHER_SAVE_KEY = "5555555555555555555555555555555555555555555555555555555555555555";
+
+/// The game's own program on a game folder written by the fixture builder,
+/// under the test run's display, each run bounded by 60 seconds.
+class GameRun : public hosttest::ProgramRun
+{
+protected:
+    std::string saves() const { return data + "/TestPublisher/TestProduct"; }
+
+    void writeGame(const std::string& gameLogic = std::string(), const std::string& saveKey = SAVE_KEY,
+                   const std::string& scriptKey = SCRIPT_KEY)
+    {
+        test::GameFolderSpec spec;
+        spec.folder = fixture;
+        spec.shaderSource = TARVOLO_SHADER_DIR;
+        spec.scriptKey = scriptKey;
+        spec.saveKey = saveKey;
+        spec.gameLogic = gameLogic;
+        test::writeGameFolder(spec);
+    }
+
+    /// Runs the program to its end; its status, or -1000 when it hangs.
+    int run(const std::string& stderrName = "stderr.txt")
+    {
+        // llvmpipe leaves two blocks of dynamic thread-local storage behind
+        // whose stacks no suppression can name (see HostGLTest); leak checks
+        // of the game's code run in the in-process tests.
+        auto program = start(TARVOLO_PROGRAM, fixture + "/config.lua",
+                             {{"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}}, stderrName);
+        if (!program->wait(60))
+        {
+            program->signal(9);
+            program->wait(5);
+            return -1000;
+        }
+        return program->exitStatus();
+    }
+
+    std::string decryptSave(const std::string& name, const std::string& key = SAVE_KEY) const
+    {
+        std::string cipher = test::readFile(saves() + "/" + name);
+        std::vector<uint8_t> bytes(cipher.begin(), cipher.end());
+        std::vector<uint8_t> plain;
+        if (!util::AES(test::keyFromHex(key), util::KEYLENGTH_FROM_KEY).decrypt(bytes, plain))
+            return "<undecryptable>";
+        return std::string(plain.begin(), plain.end());
+    }
+
+    void expectNoKeyIn(const std::string& text)
+    {
+        for (const char* key : {SCRIPT_KEY, SAVE_KEY, OTHER_SAVE_KEY})
+            EXPECT_EQ(text.find(key), std::string::npos) << "a key appears in the output";
+    }
+};
+
+struct Pixels
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bytes;
+
+    const uint8_t* at(int x, int y) const { return &bytes[(static_cast<size_t>(y) * width + x) * 4]; }
+    bool is(int x, int y, uint32_t rgb, int tolerance) const
+    {
+        const uint8_t* p = at(x, y);
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            int expected = (rgb >> (16 - 8 * channel)) & 0xFF;
+            if (std::abs(expected - p[channel]) > tolerance)
+                return false;
+        }
+        return true;
+    }
+};
+
+Pixels readImage(const std::string& path)
+{
+    lang::Ptr<io::InputStream> in(new io::FileInputStream(path));
+    lang::Ptr<img::ImageReader> reader(new img::ImageReader(in.get(), io::getFileFormat(path)));
+    Pixels pixels;
+    pixels.width = reader->getWidth();
+    pixels.height = reader->getHeight();
+    pixels.bytes.resize(static_cast<size_t>(pixels.width) * pixels.height * 4);
+    reader->readSurface(pixels.bytes.data(), pixels.width * 4, pixels.width, pixels.height,
+                        gfx::SurfaceFormat::A8B8G8R8, nullptr, gfx::SurfaceFormat::UNKNOWN);
+    return pixels;
+}
+
+TEST_F(GameRun, DrawsCapturesSavesAndReadsTheSavesBack)
+{
+    HOSTTEST_REQUIRE_DISPLAY();
+    writeGame();
+    ASSERT_EQ(0, run()) << errors();
+    expectNoKeyIn(errors());
+
+    Pixels pixels;
+    ASSERT_NO_THROW(pixels = readImage(fixture + "/capture.png")) << errors();
+    ASSERT_EQ(320, pixels.width);
+    ASSERT_EQ(240, pixels.height);
+    EXPECT_TRUE(pixels.is(test::GAME_SPRITE_X, test::GAME_SPRITE_Y, test::GAME_SPRITE_COLOUR, 2));
+    int textPixels = 0;
+    for (int y = test::GAME_TEXT_Y; y < test::GAME_TEXT_Y + 40; ++y)
+        for (int x = test::GAME_TEXT_X; x < test::GAME_TEXT_X + 100; ++x)
+            textPixels += pixels.is(x, y, test::GAME_TEXT_COLOUR, 40) ? 1 : 0;
+    EXPECT_GT(textPixels, 20);
+    for (const std::pair<int, int>& point :
+         std::vector<std::pair<int, int>>{{5, 5}, {300, 20}, {10, 230}, {300, 230}})
+        EXPECT_TRUE(pixels.is(point.first, point.second, test::GAME_BACKGROUND_COLOUR, 2))
+            << point.first << "," << point.second;
+
+    EXPECT_NE(decryptSave("settings.lua").find("runs = 1"), std::string::npos);
+    EXPECT_NE(decryptSave("bi_data.lua").find("lastFrame = 31"), std::string::npos);
+
+    ASSERT_EQ(0, run("second.txt")) << errors("second.txt");
+    EXPECT_NE(decryptSave("settings.lua").find("runs = 2"), std::string::npos);
+    expectNoKeyIn(errors("second.txt"));
+}
+
+TEST_F(GameRun, MissingOrMalformedKeyEndsTheStartNamingTheEntry)
+{
+    HOSTTEST_REQUIRE_DISPLAY();
+    struct Case
+    {
+        const char* name;
+        std::string scriptKey;
+        std::string saveKey;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no save key", SCRIPT_KEY, "", "config.lua: the entry saveDataKey is missing"},
+        {"short script key", std::string(SCRIPT_KEY).substr(2), SAVE_KEY,
+         "config.lua: the entry scriptDataKey is not 64 hexadecimal digits"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        writeGame(std::string(), c.saveKey, SCRIPT_KEY);
+        if (c.scriptKey != SCRIPT_KEY)
+            test::writeFile(fixture + "/config.lua", test::readFile(fixture + "/config.lua") +
+                                                         "scriptDataKey = '" + c.scriptKey + "'\n");
+        EXPECT_EQ(1, run()) << errors();
+        EXPECT_TRUE(errorsContain(c.message)) << errors();
+        expectNoKeyIn(errors());
+        EXPECT_FALSE(test::exists(saves() + "/settings.lua"));
+        EXPECT_FALSE(test::exists(fixture + "/capture.png"));
+    }
+}
+
+TEST_F(GameRun, WrongSaveKeyKeepsTheOldSettingsAside)
+{
+    HOSTTEST_REQUIRE_DISPLAY();
+    writeGame();
+    ASSERT_EQ(0, run()) << errors();
+    std::string old = test::readFile(saves() + "/settings.lua");
+    ASSERT_NE(old, "<missing>");
+
+    writeGame(std::string(), OTHER_SAVE_KEY);
+    ASSERT_EQ(0, run("second.txt")) << errors("second.txt");
+    EXPECT_EQ(test::readFile(saves() + "/settings.lua.unreadable"), old);
+    EXPECT_NE(decryptSave("settings.lua", OTHER_SAVE_KEY).find("runs = 1"), std::string::npos);
+    expectNoKeyIn(errors("second.txt"));
+}
+
+TEST_F(GameRun, SyntaxErrorInTheGameLogicAbortsAndKeepsTheSaves)
+{
+    HOSTTEST_REQUIRE_DISPLAY();
+    writeGame();
+    ASSERT_EQ(0, run()) << errors();
+    std::string settings = test::readFile(saves() + "/settings.lua");
+    std::string biData = test::readFile(saves() + "/bi_data.lua");
+
+    writeGame("function update(dt\n  frame = = 1\n");
+    EXPECT_EQ(255, run("broken.txt"));
+    EXPECT_TRUE(errorsContain("Error while compiling Lua", "broken.txt")) << errors("broken.txt");
+    EXPECT_EQ(test::readFile(saves() + "/settings.lua"), settings);
+    EXPECT_EQ(test::readFile(saves() + "/bi_data.lua"), biData);
+}
+
+} // namespace
