@@ -15,7 +15,7 @@
 
 namespace gfx
 {
-namespace gl2
+namespace GFX_GL_NAMESPACE
 {
 
 namespace
@@ -30,8 +30,12 @@ const char* textOf(const GLubyte* text)
 
 // The records of the driver's names come from the constructor.
 #define LOG_GL(...)                                                                                          \
-    ::lang::log::write(__FILE__, "gfx::gl2::GL_Context::GL_Context", "GL", __LINE__, ::lang::log::INFO,      \
-                       __VA_ARGS__)
+    ::lang::log::write(__FILE__, GL_CONTEXT_CONSTRUCTOR, "GL", __LINE__, ::lang::log::INFO, __VA_ARGS__)
+#ifdef TARVOLO_GL1
+#define GL_CONTEXT_CONSTRUCTOR "gfx::gl1::GL_Context::GL_Context"
+#else
+#define GL_CONTEXT_CONSTRUCTOR "gfx::gl2::GL_Context::GL_Context"
+#endif
 
 int32_t clampToInt(int64_t value)
 {
@@ -50,6 +54,10 @@ GL_Context::GL_Context(SDL_Window* window, int width, int height, int orientatio
       orientation(orientation), time(0.0f), floatPair(1.0f, 0.0f), shaderPath(), window(window),
       glContext(nullptr)
 {
+#ifdef TARVOLO_GL1
+    modelView = worldMatrix = viewMatrix = float4x4(1.0f);
+    modelViewDirty = false;
+#endif
     // A new OpenGL context starts from OpenGL's defaults, whatever an
     // earlier context of this process left in the record.
     resetGLState();
@@ -110,10 +118,15 @@ void GL_Context::checkDriver()
     if (SDL_GL_SetSwapInterval(1) != 0)
         LANG_LOG_INFO("Swap interval not set: %s", SDL_GetError());
 
+#ifdef TARVOLO_GL1
+    if (!GLEW_VERSION_1_3)
+        throw GraphicsException(lang::Format("OpenGL 1.3 is not supported"));
+#else
     if (!GLEW_VERSION_2_0)
         throw GraphicsException(lang::Format("OpenGL 2.0 is not supported"));
     if (!isGLSLVersionSupported(reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION))))
         throw GraphicsException(lang::Format("GLSL 1.20 is not supported"));
+#endif
 }
 
 void GL_Context::releaseGLContext()
@@ -143,7 +156,11 @@ SurfaceFormat GL_Context::getBackBufferFormat() const
 
 int GL_Context::getPlatform() const
 {
+#ifdef TARVOLO_GL1
+    return PLATFORM_GL1;
+#else
     return PLATFORM_GL;
+#endif
 }
 
 void GL_Context::toGL(const Rect& rect, int32_t* out) const
@@ -282,5 +299,5 @@ void GL_Context::resetRenderState()
     resetGLState();
 }
 
-} // namespace gl2
+} // namespace GFX_GL_NAMESPACE
 } // namespace gfx

@@ -2,12 +2,15 @@
 
 #include "framework/DebugOutputLogger.h"
 #include "gfx/Context.h"
-#include "gfx/gl/GL_State.h"
 #include "gfx/Shader.h"
 #include "gfx/Texture.h"
-#include "gfx/gl/GL_Primitive.h"
+#include "gfx/gl/GLBackEnd.h"
 #include "gfx/gl/common/EffectHost.h"
+#ifdef TARVOLO_GL1
+#include "gfx/gl/gl1/GL_Shader.h"
+#else
 #include "gfx/gl/common/GL_Shader.h"
+#endif
 #include "lang/Ptr.h"
 
 #include <SDL.h>
@@ -18,9 +21,12 @@
 
 namespace gfx
 {
-namespace gl2
+namespace GFX_GL_NAMESPACE
 {
 
+#ifdef TARVOLO_GL1
+using gl2::DepthSortValues;
+#endif
 
 /// The OpenGL 2.0 renderer context over the OpenGL context SDL makes for a
 /// window. The OpenGL context is current on the creating thread for the whole
@@ -29,7 +35,16 @@ namespace gl2
 /// It makes the library's effects (cached per base name; later requests get
 /// clones), textures, images and primitives, and draws lines, rectangles and
 /// circles as quads through its batcher.
+///
+/// Built with TARVOLO_GL1 it is the fixed-function library's context: its
+/// state record is gfx::gl1::currentState, its effects are clones of the
+/// shader templates, and it loads the projection and modelview into OpenGL's
+/// matrix stacks.
+#ifdef TARVOLO_GL1
+class GL_Context : public Context
+#else
 class GL_Context : public Context, public EffectHost
+#endif
 {
 public:
     /// Creates and binds an OpenGL context for `window`, which must have been
@@ -98,8 +113,13 @@ public:
     void setFlag(bool flag) override { this->flag = flag; }
     void setPerspective(float fovY, float aspect, float zNear, float zFar) override;
     void setIdentityProjection() override;
+#ifdef TARVOLO_GL1
+    /// Stored and loaded as GL_PROJECTION through the matrix cache.
+    void setProjection(const float4x4& m) override;
+#else
     /// Stored only; nothing goes to OpenGL.
     void setProjection(const float4x4& m) override { projection = m; }
+#endif
     void setTime(float seconds) override { time = seconds; }
     void setShaderPath(const std::string& path) override { shaderPath = path; }
     /// With a new size, stores it and makes the viewport the whole window.
@@ -133,19 +153,34 @@ public:
     /// The record becomes the default block, without calling OpenGL.
     void resetRenderState() override;
 
+#ifndef TARVOLO_GL1
     /// name + ".fx".
     static std::string effectFileName(const std::string& name);
+#endif
     /// The built-in effects of the shader folder, loaded on first use.
     Shader* getVertexColorShader();
     Shader* getVertexColorAlphaShader();
     Shader* getSpriteShader();
     Shader* getSpriteAlphaShader();
 
+#ifdef TARVOLO_GL1
+    /// Registers the shader templates in the effect cache; run once, right
+    /// after construction.
+    void registerTemplates();
+    DepthSortValues& getSortValues() { return sortValues; }
+    /// The templates' WORLDTM and VIEWTM; each marks the modelview dirty.
+    void setWorldMatrix(const float4x4& m);
+    void setViewMatrix(const float4x4& m);
+    const float4x4& getViewMatrix() const { return viewMatrix; }
+    /// view x world, recomputed first when the world or view changed.
+    const float4x4& getModelView();
+#else
     // EffectHost
     Context* getEffectContext() override { return this; }
     lang::Ptr<ShaderProgram> createProgram() override;
     void applyState(const GL_State& state) override;
     DepthSortValues& getSortValues() override { return sortValues; }
+#endif
 
     /// Primitives in the dynamic pool, in the order made.
     const std::vector<lang::Ptr<GL_Primitive>>& getDynamicPool() const { return dynamicPool; }
@@ -189,7 +224,13 @@ private:
     std::vector<lang::Ptr<GL_Primitive>> dynamicPool;
     lang::Ptr<Shader> builtInShaders[4];
     lang::Ptr<Texture> renderTarget;
+#ifdef TARVOLO_GL1
+    float4x4 modelView;
+    float4x4 worldMatrix;
+    float4x4 viewMatrix;
+    bool modelViewDirty;
+#endif
 };
 
-} // namespace gl2
+} // namespace GFX_GL_NAMESPACE
 } // namespace gfx

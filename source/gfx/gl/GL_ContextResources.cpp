@@ -5,10 +5,11 @@
 #include "gfx/RenderBatcher.h"
 #include "gfx/gl/GL_Context.h"
 #include "gfx/gl/GL_Image.h"
-#include "gfx/gl/GL_Primitive.h"
-#include "gfx/gl/GL_Shader_Platform.h"
 #include "gfx/gl/GL_Texture.h"
+#ifndef TARVOLO_GL1
+#include "gfx/gl/GL_Shader_Platform.h"
 #include "gfx/gl/common/GL_Shader.h"
+#endif
 #include "img/ImageReader.h"
 #include "io/BundleInputStream.h"
 #include "io/ByteArrayOutputStream.h"
@@ -26,15 +27,19 @@
 
 namespace gfx
 {
-namespace gl2
+namespace GFX_GL_NAMESPACE
 {
 
 namespace
 {
 
 const float SHAPE_DEPTH = 0.001f;
+#ifdef TARVOLO_GL1
+const char* const BUILT_IN_EFFECTS[4] = {"sprite-plain", "sprite-alphaplain", "sprite", "sprite-alpha"};
+#else
 const char* const BUILT_IN_EFFECTS[4] = {"2d-vertexcolor", "2d-vertexcolor-alpha", "2d-sprite",
                                          "2d-sprite-alpha"};
+#endif
 
 SurfaceFormat uploadFormat(const SurfaceFormat& format)
 {
@@ -72,10 +77,18 @@ bool visible(const float3* corners, int count)
     return maxX >= -1.0f && maxY >= -1.0f && minX < 1.0f && minY < 1.0f;
 }
 
-float4 shapeColour(uint32_t colour)
+float4 shapeColour(uint32_t colour, float alphaFactor)
 {
+    float alpha = static_cast<float>((colour >> 24) & 0xFF);
+#ifdef TARVOLO_GL1
+    // The templates put the alpha factor into the current colour only, which
+    // the colour array replaces: the shapes carry it in their own alpha.
+    alpha *= alphaFactor;
+#else
+    (void)alphaFactor;
+#endif
     return float4(static_cast<float>((colour >> 16) & 0xFF), static_cast<float>((colour >> 8) & 0xFF),
-                  static_cast<float>(colour & 0xFF), static_cast<float>((colour >> 24) & 0xFF));
+                  static_cast<float>(colour & 0xFF), alpha);
 }
 
 // Uploads every level the reader holds into the texture.
@@ -100,6 +113,7 @@ void uploadLevels(img::ImageReader& reader, Texture* texture, SurfaceFormat form
 
 } // namespace
 
+#ifndef TARVOLO_GL1
 std::string GL_Context::effectFileName(const std::string& name)
 {
     return name + ".fx";
@@ -118,6 +132,7 @@ Shader* GL_Context::createShader(const std::string& name, int flags)
     effectCache[key] = effect;
     return effect.get();
 }
+#endif
 
 Shader* GL_Context::builtInShader(int index, const char* name)
 {
@@ -146,6 +161,7 @@ Shader* GL_Context::getSpriteAlphaShader()
     return builtInShader(3, BUILT_IN_EFFECTS[3]);
 }
 
+#ifndef TARVOLO_GL1
 lang::Ptr<ShaderProgram> GL_Context::createProgram()
 {
     return lang::Ptr<ShaderProgram>(new GL_Shader_Platform());
@@ -155,6 +171,7 @@ void GL_Context::applyState(const GL_State& state)
 {
     state.apply(false);
 }
+#endif
 
 void GL_Context::releaseResources()
 {
@@ -309,7 +326,7 @@ void GL_Context::drawLine(uint32_t colour, int x0, int y0, int x1, int y1, int l
         float3(end.x - hy, end.y + hx, SHAPE_DEPTH), float3(end.x + hy, end.y - hx, SHAPE_DEPTH)};
     if (!visible(corners, 4))
         return;
-    const float4 c = shapeColour(colour);
+    const float4 c = shapeColour(colour, renderState.alpha);
     const float4 colours[4] = {c, c, c, c};
     addShapeQuad(shapeShader(colour), corners, colours);
 }
@@ -322,7 +339,7 @@ void GL_Context::fillRect(uint32_t colour, int x, int y, int w, int h)
                                placeShapePoint(ax, ay, 0, fh), placeShapePoint(ax, ay, fw, fh)};
     if (!visible(corners, 4))
         return;
-    const float4 c = shapeColour(colour);
+    const float4 c = shapeColour(colour, renderState.alpha);
     const float4 colours[4] = {c, c, c, c};
     addShapeQuad(shapeShader(colour), corners, colours);
 }
@@ -348,7 +365,7 @@ void GL_Context::fillCircle(int x, int y, int radius, uint32_t colour)
     if (!visible(&quads[0][0], 64))
         return;
     Shader* shader = shapeShader(colour);
-    const float4 c = shapeColour(colour);
+    const float4 c = shapeColour(colour, renderState.alpha);
     const float4 colours[4] = {c, c, c, c};
     for (int k = 0; k < 16; ++k)
         addShapeQuad(shader, quads[k], colours);
@@ -357,7 +374,14 @@ void GL_Context::fillCircle(int x, int y, int radius, uint32_t colour)
 void GL_Context::setRenderTarget(Texture* target)
 {
     flush();
+    // The fixed-function library draws on into the back buffer when there
+    // are no framebuffer objects.
+#ifdef TARVOLO_GL1
+    if (target != nullptr && static_cast<GL_Texture*>(target)->getFramebuffer() == 0 &&
+        GL_Texture::framebuffersSupported())
+#else
     if (target != nullptr && static_cast<GL_Texture*>(target)->getFramebuffer() == 0)
+#endif
         throw GraphicsException(lang::Format("Texture {0} is not a render target", target->getName()));
     // Retained: a target released while set would leave a deleted framebuffer bound.
     renderTarget = target;
@@ -391,5 +415,5 @@ Image* GL_Context::captureScreen(Image* target)
     return image;
 }
 
-} // namespace gl2
+} // namespace GFX_GL_NAMESPACE
 } // namespace gfx

@@ -10,7 +10,7 @@
 
 namespace gfx
 {
-namespace gl2
+namespace GFX_GL_NAMESPACE
 {
 
 namespace
@@ -164,5 +164,5 @@ void GL_Image::drawQuad(Context* context, const float3 corners[4], const float2 
     drawQuad(context, corners, textureCoords, nullptr, shader);
 }
 
-} // namespace gl2
+} // namespace GFX_GL_NAMESPACE
 } // namespace gfx

@@ -2,11 +2,12 @@
 
 #include "gfx/Image.h"
 #include "gfx/Texture.h"
+#include "gfx/gl/GLBackEnd.h"
 #include "lang/Ptr.h"
 
 namespace gfx
 {
-namespace gl2
+namespace GFX_GL_NAMESPACE
 {
 
 class GL_Context;
@@ -57,5 +58,5 @@ private:
     int height;
 };
 
-} // namespace gl2
+} // namespace GFX_GL_NAMESPACE
 } // namespace gfx

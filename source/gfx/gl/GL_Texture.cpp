@@ -1,14 +1,14 @@
 #include "gfx/gl/GL_Texture.h"
 
 #include "gfx/GraphicsException.h"
-#include "gfx/gl/GL_State.h"
+#include "gfx/gl/GLBackEnd.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace gfx
 {
-namespace gl2
+namespace GFX_GL_NAMESPACE
 {
 
 namespace
@@ -73,6 +73,14 @@ Upload requireUpload(SurfaceFormat format)
     return upload;
 }
 
+// A new target reads magenta until drawn into: opaque here, transparent in
+// the OpenGL 2.0 library.
+#ifdef TARVOLO_GL1
+const float FIRST_CLEAR_ALPHA = 1.0f;
+#else
+const float FIRST_CLEAR_ALPHA = 0.0f;
+#endif
+
 // The framebuffer bound now, so that creating a target does not unbind the
 // one being drawn into.
 GLuint boundFramebuffer = 0;
@@ -102,6 +110,18 @@ struct FramebufferCalls
 
 FramebufferCalls framebufferCalls()
 {
+#ifdef TARVOLO_GL1
+    // Only the EXT extension here; its entry points are null when GLEW does
+    // not report it, so nothing is called then.
+    if (!GLEW_EXT_framebuffer_object)
+        return FramebufferCalls{};
+    FramebufferCalls ext = {glGenFramebuffersEXT,         glBindFramebufferEXT,
+                            glFramebufferTexture2DEXT,    glCheckFramebufferStatusEXT,
+                            glDeleteFramebuffersEXT,      glGenRenderbuffersEXT,
+                            glBindRenderbufferEXT,        glRenderbufferStorageEXT,
+                            glFramebufferRenderbufferEXT, glDeleteRenderbuffersEXT};
+    return ext;
+#else
     FramebufferCalls core = {glGenFramebuffers,        glBindFramebuffer,     glFramebufferTexture2D,
                              glCheckFramebufferStatus, glDeleteFramebuffers,  glGenRenderbuffers,
                              glBindRenderbuffer,       glRenderbufferStorage, glFramebufferRenderbuffer,
@@ -114,6 +134,7 @@ FramebufferCalls framebufferCalls()
                             glBindRenderbufferEXT,        glRenderbufferStorageEXT,
                             glFramebufferRenderbufferEXT, glDeleteRenderbuffersEXT};
     return ext;
+#endif
 }
 
 void activateUnit0()
@@ -150,6 +171,11 @@ GL_Texture::~GL_Texture()
     releaseGL();
 }
 
+bool GL_Texture::framebuffersSupported()
+{
+    return framebufferCalls().complete();
+}
+
 void GL_Texture::bindFramebuffer(GLuint target)
 {
     const FramebufferCalls calls = framebufferCalls();
@@ -182,10 +208,16 @@ void GL_Texture::create(int mipLevels, int usage)
     if (width < 0 || height < 0 || mipLevels < 0 || mipLevels > 31)
         throw GraphicsException(
             lang::Format("Invalid texture size {0}x{1} with {2} extra levels", width, height, mipLevels));
-    const bool renderTarget = (usage & 0x18) != 0;
     const Upload upload = requireUpload(format);
+#ifdef TARVOLO_GL1
+    // Without framebuffer objects a target is a plain texture, and drawing
+    // meant for it goes on into the back buffer.
+    const bool renderTarget = (usage & 0x18) != 0 && framebufferCalls().complete();
+#else
+    const bool renderTarget = (usage & 0x18) != 0;
     if (renderTarget && !framebufferCalls().complete())
         throw GraphicsException(lang::Format("Render targets not supported: no framebuffer objects"));
+#endif
 
     glGenTextures(1, &texture);
     bindOnUnit0(texture);
@@ -232,7 +264,7 @@ void GL_Texture::createRenderTarget()
         if (scissor)
             glDisable(GL_SCISSOR_TEST);
         setGLDepthMask(true);
-        setGLClearColour(1.0f, 0.0f, 1.0f, 0.0f);
+        setGLClearColour(1.0f, 0.0f, 1.0f, FIRST_CLEAR_ALPHA);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         setGLDepthMask(false);
         if (scissor)
@@ -354,5 +386,5 @@ int GL_Texture::getData(void** pixels, int* pitch)
     return rowPitch;
 }
 
-} // namespace gl2
+} // namespace GFX_GL_NAMESPACE
 } // namespace gfx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gfx/Texture.h"
+#include "gfx/gl/GLBackEnd.h"
 
 #include <GL/glew.h>
 
@@ -9,7 +10,7 @@
 
 namespace gfx
 {
-namespace gl2
+namespace GFX_GL_NAMESPACE
 {
 
 /// An OpenGL 2D texture with every level allocated at creation; with usage
@@ -46,6 +47,8 @@ public:
     GLuint getTextureName() const { return texture; }
     GLuint getFramebuffer() const { return framebuffer; }
 
+    /// Whether render targets get framebuffer objects.
+    static bool framebuffersSupported();
     /// Draws into the framebuffer (0: the window) from here on.
     static void bindFramebuffer(GLuint framebuffer);
 
@@ -66,5 +69,5 @@ private:
     std::vector<uint8_t> readBack;
 };
 
-} // namespace gl2
+} // namespace GFX_GL_NAMESPACE
 } // namespace gfx
