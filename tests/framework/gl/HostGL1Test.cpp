@@ -2,8 +2,6 @@
 // OpenGL 2.0 one in its renderer list, on the game folder of the fixture
 // builder: the game draws its sprite and a word and captures frame 30.
 
-#include "framework/program/ProgramRun.h"
-
 #include "gfx/SurfaceFormat.h"
 #include "img/ImageReader.h"
 #include "io/FileFormat.h"
@@ -11,6 +9,9 @@
 #include "lang/Ptr.h"
 #include "support/GameFolder.h"
 #include "support/GameLuaHarness.h"
+// Last: the child-process helper pulls in <fcntl.h>, whose GNU LOCK_READ
+// macro would clash with gfx::ContextObject's lock modes.
+#include "framework/program/ProgramRun.h"
 
 #include <gtest/gtest.h>
 
