@@ -391,12 +391,12 @@ void writeBitmapFont()
 
 void writeTextGroup()
 {
-    const test::TextFileSpec spec = {
+    const test::TextFileFixture setup = {
         {"en", "fi"}, {"hello", "score"}, {{"Hello {s}", "Score: {s}"}, {"Hei {s}", "Pisteet: {s}"}}};
-    write("textgroup", "container", test::textFile(spec));
-    write("textgroup", "legacy", test::legacyTextFile(spec));
-    write("textgroup", "legacy-negative-count", test::legacyTextFile(spec, -2));
-    write("textgroup", "legacy-huge-offset", test::legacyTextFile(spec, -1000, true, 0xFFFFFFFF));
+    write("textgroup", "container", test::textFile(setup));
+    write("textgroup", "legacy", test::legacyTextFile(setup));
+    write("textgroup", "legacy-negative-count", test::legacyTextFile(setup, -2));
+    write("textgroup", "legacy-huge-offset", test::legacyTextFile(setup, -1000, true, 0xFFFFFFFF));
     write("textgroup", "txgp-before-lids",
           test::container(
               {test::textChunk({test::ldatChunk({"en"}), test::txgpChunk({"x"}), test::lidsChunk({"a"})})}));
@@ -409,7 +409,7 @@ void writeTextGroup()
           test::container(
               {test::textChunk({test::ldatChunk({"en"}), test::lidsChunk({"a"}),
                                 test::chunkWithSize("JUNK", 0xFFFFFFFF, Bytes{}), test::txgpChunk({"A"})})}));
-    write("textgroup", "version-2", test::container({test::textChunk(test::textSubChunks(spec), 2)}));
+    write("textgroup", "version-2", test::container({test::textChunk(test::textSubChunks(setup), 2)}));
 }
 
 void writeWav()

@@ -70,12 +70,12 @@ protected:
     {
         ConfigurationSettings::getInstance() = ConfigurationSettings();
         game = folder.file("game");
-        test::GameFolderSpec spec;
-        spec.folder = game;
-        spec.scriptKey = test::scriptKeyText();
-        spec.saveKey = test::saveKeyText();
-        spec.gameLogic = testScript;
-        test::writeGameFolder(spec);
+        test::GameFolderFixture setup;
+        setup.folder = game;
+        setup.scriptKey = test::scriptKeyText();
+        setup.saveKey = test::saveKeyText();
+        setup.gameLogic = testScript;
+        test::writeGameFolder(setup);
         io::setBundlePath(game);
         io::setAppDataPath(folder.file("save"));
         std::filesystem::create_directories(folder.file("save"));

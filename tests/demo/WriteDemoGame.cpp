@@ -33,16 +33,16 @@ int main(int argc, char** argv)
     try
     {
         std::string folder = std::filesystem::absolute(argv[1]).lexically_normal().string();
-        test::GameFolderSpec spec;
-        spec.folder = folder;
-        spec.shaderSource = argv[2];
-        spec.scriptKey = randomKey();
-        spec.saveKey = randomKey();
-        spec.publisher = "Tarvolo";
-        spec.product = "Demo";
-        spec.gameLogic = test::defaultGameLogic("_G.os.getenv('TARVOLO_DEMO_EXIT') == '1'",
+        test::GameFolderFixture setup;
+        setup.folder = folder;
+        setup.shaderSource = argv[2];
+        setup.scriptKey = randomKey();
+        setup.saveKey = randomKey();
+        setup.publisher = "Tarvolo";
+        setup.product = "Demo";
+        setup.gameLogic = test::defaultGameLogic("_G.os.getenv('TARVOLO_DEMO_EXIT') == '1'",
                                                 "Capture: " + folder + "/capture.png");
-        test::writeGameFolder(spec);
+        test::writeGameFolder(setup);
     }
     catch (const std::exception& e)
     {

@@ -46,9 +46,9 @@ protected:
         write(path, test::container({test::fontChunk("glyphs.png", leading, tracking, glyphs)}));
     }
 
-    void writeTexts(const std::string& path, const test::TextFileSpec& spec)
+    void writeTexts(const std::string& path, const test::TextFileFixture& setup)
     {
-        write(path, test::textFile(spec));
+        write(path, test::textFile(setup));
     }
 
     /// A mono 16-bit 8 kHz WAV of `samples` samples.

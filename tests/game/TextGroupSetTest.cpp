@@ -9,12 +9,12 @@
 
 using namespace gametest;
 using game::TextGroupSet;
-using test::TextFileSpec;
+using test::TextFileFixture;
 
 namespace
 {
 
-const TextFileSpec TWO_LANGUAGES = {{"en", "fi"}, {"hello", "bye"}, {{"Hello", "Bye"}, {"Hei", "Hei hei"}}};
+const TextFileFixture TWO_LANGUAGES = {{"en", "fi"}, {"hello", "bye"}, {{"Hello", "Bye"}, {"Hei", "Hei hei"}}};
 
 class TextGroupSetTest : public DataFolderTest
 {
@@ -32,9 +32,9 @@ protected:
         const char* name;
         Bytes file;
     };
-    std::vector<Layout> layouts(const TextFileSpec& spec)
+    std::vector<Layout> layouts(const TextFileFixture& setup)
     {
-        return {{"container", test::textFile(spec)}, {"legacy", test::legacyTextFile(spec)}};
+        return {{"container", test::textFile(setup)}, {"legacy", test::legacyTextFile(setup)}};
     }
 };
 

@@ -197,7 +197,7 @@ inline Bytes fontChunk(const std::string& image, int leading, int tracking,
 
 // ---------------------------------------------------------------- text groups
 
-struct TextFileSpec
+struct TextFileFixture
 {
     std::vector<std::string> languages;
     std::vector<std::string> ids;
@@ -243,7 +243,7 @@ inline Bytes textChunk(const std::vector<Bytes>& subChunks, int version = 1)
 }
 
 /// The usual sub-chunks: LDAT, LIDS, then one TXGP per language.
-inline std::vector<Bytes> textSubChunks(const TextFileSpec& s)
+inline std::vector<Bytes> textSubChunks(const TextFileFixture& s)
 {
     std::vector<Bytes> subs = {ldatChunk(s.languages), lidsChunk(s.ids)};
     for (const auto& texts : s.texts)
@@ -251,7 +251,7 @@ inline std::vector<Bytes> textSubChunks(const TextFileSpec& s)
     return subs;
 }
 
-inline Bytes textFile(const TextFileSpec& s)
+inline Bytes textFile(const TextFileFixture& s)
 {
     return container({textChunk(textSubChunks(s))});
 }
@@ -259,7 +259,7 @@ inline Bytes textFile(const TextFileSpec& s)
 /// The legacy layout. `languageCount` < -128 writes the real count; other
 /// values are written as the signed count byte (the names still follow).
 /// `offsetOverride` replaces every text offset when set.
-inline Bytes legacyTextFile(const TextFileSpec& s, int languageCount = -1000, bool overrideOffsets = false,
+inline Bytes legacyTextFile(const TextFileFixture& s, int languageCount = -1000, bool overrideOffsets = false,
                             uint32_t offsetOverride = 0)
 {
     Bytes block;

@@ -31,7 +31,7 @@ const int GAME_SPRITE_Y = 60;
 const int GAME_TEXT_X = 120;
 const int GAME_TEXT_Y = 150;
 
-struct GameFolderSpec
+struct GameFolderFixture
 {
     /// The folder to write; created when missing.
     std::string folder;
@@ -141,36 +141,36 @@ inline std::string defaultGameLogic(const std::string& exitCondition = "true",
     return script;
 }
 
-inline void writeGameFolder(const GameFolderSpec& spec)
+inline void writeGameFolder(const GameFolderFixture& setup)
 {
     namespace fs = std::filesystem;
-    fs::create_directories(spec.folder);
+    fs::create_directories(setup.folder);
 
     std::string config = "name = 'Tarvolo Test Game'\n"
                          "renderer = {'" +
-                         spec.renderer + "'}\nwidth = " + std::to_string(spec.width) +
-                         "\nheight = " + std::to_string(spec.height) +
+                         setup.renderer + "'}\nwidth = " + std::to_string(setup.width) +
+                         "\nheight = " + std::to_string(setup.height) +
                          "\nframerate = 30\n"
                          "publisher = '" +
-                         spec.publisher + "'\nproduct = '" + spec.product +
+                         setup.publisher + "'\nproduct = '" + setup.product +
                          "'\n"
                          "shaderPath = 'shaders'\n"
                          "scriptPath = 'scripts'\n"
                          "commonScriptPath = 'scripts'\n"
                          "imagePath = 'images'\n";
-    if (!spec.scriptKey.empty())
-        config += "scriptDataKey = '" + spec.scriptKey + "'\n";
-    if (!spec.saveKey.empty())
-        config += "saveDataKey = '" + spec.saveKey + "'\n";
-    config += spec.extraConfig + "\n";
-    writeBytes(spec.folder + "/config.lua", config);
+    if (!setup.scriptKey.empty())
+        config += "scriptDataKey = '" + setup.scriptKey + "'\n";
+    if (!setup.saveKey.empty())
+        config += "saveDataKey = '" + setup.saveKey + "'\n";
+    config += setup.extraConfig + "\n";
+    writeBytes(setup.folder + "/config.lua", config);
 
-    if (!spec.shaderSource.empty())
+    if (!setup.shaderSource.empty())
     {
-        fs::create_directories(spec.folder + "/shaders/gl");
-        for (const fs::directory_entry& entry : fs::directory_iterator(spec.shaderSource))
+        fs::create_directories(setup.folder + "/shaders/gl");
+        for (const fs::directory_entry& entry : fs::directory_iterator(setup.shaderSource))
             if (entry.is_regular_file())
-                fs::copy_file(entry.path(), fs::path(spec.folder) / "shaders/gl" / entry.path().filename(),
+                fs::copy_file(entry.path(), fs::path(setup.folder) / "shaders/gl" / entry.path().filename(),
                               fs::copy_options::overwrite_existing);
     }
 
@@ -187,18 +187,18 @@ inline void writeGameFolder(const GameFolderSpec& spec)
             bmp.pixels.push_back(static_cast<uint8_t>((GAME_SPRITE_COLOUR >> 16) & 0xFF));
         }
     Bytes image = makeBmp(bmp);
-    writeBytes(spec.folder + "/images/tiles.bmp", std::string(image.begin(), image.end()));
+    writeBytes(setup.folder + "/images/tiles.bmp", std::string(image.begin(), image.end()));
     Bytes sheet = container({sprtChunk("tiles.bmp", {{"BLOCK", 0, 0, 16, 16, 8, 8}})});
-    writeBytes(spec.folder + "/images/sprites.dat", std::string(sheet.begin(), sheet.end()));
+    writeBytes(setup.folder + "/images/sprites.dat", std::string(sheet.begin(), sheet.end()));
 
-    if (!spec.scriptKey.empty())
+    if (!setup.scriptKey.empty())
     {
-        std::string logic = spec.gameLogic.empty() ? defaultGameLogic() : spec.gameLogic;
-        writeBytes(spec.folder + "/scripts/gamelogic.lua", encryptWithKey(spec.scriptKey, logic));
-        writeBytes(spec.folder + "/scripts/starLimits.lua",
-                   encryptWithKey(spec.scriptKey, "level1 = {1, 2, 3}\n"));
-        writeBytes(spec.folder + "/scripts/blocks.lua",
-                   encryptWithKey(spec.scriptKey, "wood = {strength = 10}\nstone = {strength = 40}\n"));
+        std::string logic = setup.gameLogic.empty() ? defaultGameLogic() : setup.gameLogic;
+        writeBytes(setup.folder + "/scripts/gamelogic.lua", encryptWithKey(setup.scriptKey, logic));
+        writeBytes(setup.folder + "/scripts/starLimits.lua",
+                   encryptWithKey(setup.scriptKey, "level1 = {1, 2, 3}\n"));
+        writeBytes(setup.folder + "/scripts/blocks.lua",
+                   encryptWithKey(setup.scriptKey, "wood = {strength = 10}\nstone = {strength = 40}\n"));
     }
 }
 

@@ -31,13 +31,13 @@ protected:
     void writeGame(const std::string& gameLogic = std::string(), const std::string& saveKey = SAVE_KEY,
                    const std::string& scriptKey = SCRIPT_KEY)
     {
-        test::GameFolderSpec spec;
-        spec.folder = fixture;
-        spec.shaderSource = TARVOLO_SHADER_DIR;
-        spec.scriptKey = scriptKey;
-        spec.saveKey = saveKey;
-        spec.gameLogic = gameLogic;
-        test::writeGameFolder(spec);
+        test::GameFolderFixture setup;
+        setup.folder = fixture;
+        setup.shaderSource = TARVOLO_SHADER_DIR;
+        setup.scriptKey = scriptKey;
+        setup.saveKey = saveKey;
+        setup.gameLogic = gameLogic;
+        test::writeGameFolder(setup);
     }
 
     /// Runs the program to its end; its status, or -1000 when it hangs.

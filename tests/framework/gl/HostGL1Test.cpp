@@ -83,13 +83,13 @@ protected:
     /// the program on it; the exit status, or -1 when it hangs.
     int runGame(const std::string& renderers, const std::map<std::string, std::string>& environment = {})
     {
-        test::GameFolderSpec spec;
-        spec.folder = fixture;
-        spec.shaderSource = TARVOLO_SHADER_DIR;
-        spec.scriptKey = test::scriptKeyText();
-        spec.saveKey = test::saveKeyText();
-        spec.extraConfig = "renderer = {" + renderers + "}";
-        test::writeGameFolder(spec);
+        test::GameFolderFixture setup;
+        setup.folder = fixture;
+        setup.shaderSource = TARVOLO_SHADER_DIR;
+        setup.scriptKey = test::scriptKeyText();
+        setup.saveKey = test::saveKeyText();
+        setup.extraConfig = "renderer = {" + renderers + "}";
+        test::writeGameFolder(setup);
         std::map<std::string, std::string> env = environment;
         env["SDL_AUDIODRIVER"] = "dummy";
         // llvmpipe leaves dynamic thread-local storage behind that no

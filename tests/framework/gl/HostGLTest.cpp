@@ -53,7 +53,7 @@ void expectColour(const Pixels& pixels, int x, int y, const uint8_t (&rgb)[3], i
 TEST_F(HostGL, WindowOpensWithTheLibraryFromTheProgramsFolder)
 {
     HOSTTEST_REQUIRE_DISPLAY();
-    test::GameFolderSpec game;
+    test::GameFolderFixture game;
     game.folder = fixture;
     game.shaderSource = TARVOLO_SHADER_DIR;
     game.scriptKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";

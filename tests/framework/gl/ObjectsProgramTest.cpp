@@ -120,13 +120,13 @@ void expectColour(const Pixels& pixels, int x, int y, const uint8_t (&rgb)[3])
 TEST_F(ObjectsProgram, ObjectsTrailsAndParticlesReachTheScreen)
 {
     HOSTTEST_REQUIRE_DISPLAY();
-    test::GameFolderSpec spec;
-    spec.folder = fixture;
-    spec.shaderSource = TARVOLO_SHADER_DIR;
-    spec.scriptKey = SCRIPT_KEY;
-    spec.saveKey = SAVE_KEY;
-    spec.gameLogic = GAME_LOGIC;
-    test::writeGameFolder(spec);
+    test::GameFolderFixture setup;
+    setup.folder = fixture;
+    setup.shaderSource = TARVOLO_SHADER_DIR;
+    setup.scriptKey = SCRIPT_KEY;
+    setup.saveKey = SAVE_KEY;
+    setup.gameLogic = GAME_LOGIC;
+    test::writeGameFolder(setup);
 
     // 64 x 16: the mask (opaque left half), a blue square, the yellow dot
     // and the cyan particle.

@@ -102,13 +102,13 @@ void expectColour(const Pixels& pixels, int x, int y, const int (&rgb)[3])
 TEST_F(SceneProgram, ThemeGroundWaterAndTextReachTheScreenAndTheLevelNameIsSaved)
 {
     HOSTTEST_REQUIRE_DISPLAY();
-    test::GameFolderSpec spec;
-    spec.folder = fixture;
-    spec.shaderSource = TARVOLO_SHADER_DIR;
-    spec.scriptKey = SCRIPT_KEY;
-    spec.saveKey = SAVE_KEY;
-    spec.gameLogic = GAME_LOGIC;
-    test::writeGameFolder(spec);
+    test::GameFolderFixture setup;
+    setup.folder = fixture;
+    setup.shaderSource = TARVOLO_SHADER_DIR;
+    setup.scriptKey = SCRIPT_KEY;
+    setup.saveKey = SAVE_KEY;
+    setup.gameLogic = GAME_LOGIC;
+    test::writeGameFolder(setup);
     test::writeBytes(fixture + "/scripts/blocks.lua", test::encryptWithKey(SCRIPT_KEY, BLOCKS));
     // loadLevel loads it; a missing one would end the headless run.
     test::writeBytes(fixture + "/scripts/particles.lua",

@@ -39,13 +39,13 @@ TEST_F(UpdaterEndToEnd, AvailableUpdateReachesTheScriptThatThenExits)
     fs::copy_file(UPDATER_PROBE, bin + "/updater");
     test::writeFile(bin + "/updater.conf", "exit 0\n");
 
-    test::GameFolderSpec spec;
-    spec.folder = fixture;
-    spec.shaderSource = TARVOLO_SHADER_DIR;
-    spec.scriptKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
-    spec.saveKey = "f0e1d2c3b4a5968778695a4b3c2d1e0ff0e1d2c3b4a5968778695a4b3c2d1e0f";
-    spec.gameLogic = GAME_LOGIC;
-    test::writeGameFolder(spec);
+    test::GameFolderFixture setup;
+    setup.folder = fixture;
+    setup.shaderSource = TARVOLO_SHADER_DIR;
+    setup.scriptKey = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+    setup.saveKey = "f0e1d2c3b4a5968778695a4b3c2d1e0ff0e1d2c3b4a5968778695a4b3c2d1e0f";
+    setup.gameLogic = GAME_LOGIC;
+    test::writeGameFolder(setup);
 
     auto program = start(bin + "/TarvoloSolvane", fixture + "/config.lua", {{"SDL_AUDIODRIVER", "dummy"}});
     ASSERT_TRUE(program->wait(60)) << "no exit within 60 seconds\n" << errors();
