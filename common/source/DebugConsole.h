@@ -14,7 +14,7 @@ class TextInput;
 /// Mirrors the text typed into its own text input into the scripts' table
 /// `DebugConsole`, field `g_debugconsole_text`. Destroying the console ends
 /// its input, so the host never reaches it afterwards. Main thread only.
-class DebugConsole : public pf::TextInputObserver
+class DebugConsole final : public pf::TextInputObserver
 {
 public:
     /// `gamelua` is the scripts' environment that holds `DebugConsole`.

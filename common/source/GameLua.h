@@ -257,10 +257,10 @@ public:
     static int64_t dateToTime(const lua::LuaTable& date);
 
     // Advertising callbacks: nothing sends them on this platform.
-    void bannerAdLoaded(void* ad, bool ready);
-    void expandableAdHidden(void* ad);
-    void expandableAdLoaded(void* ad, bool ready);
-    void interstitialAdHidden(void* ad);
+    void bannerAdLoaded(void* ad, bool ready) override;
+    void expandableAdHidden(void* ad) override;
+    void expandableAdLoaded(void* ad, bool ready) override;
+    void interstitialAdHidden(void* ad) override;
 
     // Update and installed-games checks (GameLuaChecks.cpp).
     void checkForUpdates();
