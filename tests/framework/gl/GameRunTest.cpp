@@ -7,6 +7,8 @@
 #include "lang/Ptr.h"
 #include "support/GameFolder.h"
 
+#include "support/ImageFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -74,38 +76,8 @@ protected:
     }
 };
 
-struct Pixels
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> bytes;
-
-    const uint8_t* at(int x, int y) const { return &bytes[(static_cast<size_t>(y) * width + x) * 4]; }
-    bool is(int x, int y, uint32_t rgb, int tolerance) const
-    {
-        const uint8_t* p = at(x, y);
-        for (int channel = 0; channel < 3; ++channel)
-        {
-            int expected = (rgb >> (16 - 8 * channel)) & 0xFF;
-            if (std::abs(expected - p[channel]) > tolerance)
-                return false;
-        }
-        return true;
-    }
-};
-
-Pixels readImage(const std::string& path)
-{
-    lang::Ptr<io::InputStream> in(new io::FileInputStream(path));
-    lang::Ptr<img::ImageReader> reader(new img::ImageReader(in.get(), io::getFileFormat(path)));
-    Pixels pixels;
-    pixels.width = reader->getWidth();
-    pixels.height = reader->getHeight();
-    pixels.bytes.resize(static_cast<size_t>(pixels.width) * pixels.height * 4);
-    reader->readSurface(pixels.bytes.data(), pixels.width * 4, pixels.width, pixels.height,
-                        gfx::SurfaceFormat::A8B8G8R8, nullptr, gfx::SurfaceFormat::UNKNOWN);
-    return pixels;
-}
+using test::Pixels;
+using test::readImage;
 
 TEST_F(GameRun, DrawsCapturesSavesAndReadsTheSavesBack)
 {

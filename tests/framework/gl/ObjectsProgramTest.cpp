@@ -11,6 +11,8 @@
 #include "lang/Ptr.h"
 #include "support/GameFolder.h"
 
+#include "support/ImageFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -89,25 +91,8 @@ function update(dt)
 end
 )";
 
-struct Pixels
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> bytes;
-};
-
-Pixels readImage(const std::string& path)
-{
-    lang::Ptr<io::InputStream> in(new io::FileInputStream(path));
-    lang::Ptr<img::ImageReader> reader(new img::ImageReader(in.get(), io::getFileFormat(path)));
-    Pixels pixels;
-    pixels.width = reader->getWidth();
-    pixels.height = reader->getHeight();
-    pixels.bytes.resize(static_cast<size_t>(pixels.width) * pixels.height * 4);
-    reader->readSurface(pixels.bytes.data(), pixels.width * 4, pixels.width, pixels.height,
-                        gfx::SurfaceFormat::A8B8G8R8, nullptr, gfx::SurfaceFormat::UNKNOWN);
-    return pixels;
-}
+using test::Pixels;
+using test::readImage;
 
 void expectColour(const Pixels& pixels, int x, int y, const uint8_t (&rgb)[3])
 {

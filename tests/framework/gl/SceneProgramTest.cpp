@@ -12,6 +12,8 @@
 #include "support/GameFolder.h"
 #include "util/AES.h"
 
+#include "support/ImageFile.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -70,26 +72,8 @@ themes = { t = { color = {r = 0, g = 0, b = 255}, groundColor = {r = 0, g = 128,
   fgLayers = { {'water', 'BLOCK', 1, 1, water = true} } } }
 )";
 
-struct Pixels
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> bytes;
-    const uint8_t* at(int x, int y) const { return &bytes[(static_cast<size_t>(y) * width + x) * 4]; }
-};
-
-Pixels readImage(const std::string& path)
-{
-    lang::Ptr<io::InputStream> in(new io::FileInputStream(path));
-    lang::Ptr<img::ImageReader> reader(new img::ImageReader(in.get(), io::getFileFormat(path)));
-    Pixels pixels;
-    pixels.width = reader->getWidth();
-    pixels.height = reader->getHeight();
-    pixels.bytes.resize(static_cast<size_t>(pixels.width) * pixels.height * 4);
-    reader->readSurface(pixels.bytes.data(), pixels.width * 4, pixels.width, pixels.height,
-                        gfx::SurfaceFormat::A8B8G8R8, nullptr, gfx::SurfaceFormat::UNKNOWN);
-    return pixels;
-}
+using test::Pixels;
+using test::readImage;
 
 void expectColour(const Pixels& pixels, int x, int y, const int (&rgb)[3])
 {
