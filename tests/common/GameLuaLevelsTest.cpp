@@ -14,6 +14,8 @@
 #include "lua/LuaException.h"
 #include "support/HttpTestServer.h"
 
+#include "support/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -297,35 +299,7 @@ TEST_F(GameLuaLevelsTest, SaveLevelKeepsTheTypedKeysAndTheWorldFields)
     EXPECT_FALSE(d.getTable("world").isTable("skipped"));
 }
 
-/// Runs `body` in a child process whose files may grow to `limit` bytes.
-std::string withFileSizeLimit(rlim_t limit, const std::function<std::string()>& body)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "<no pipe>";
-    pid_t child = fork();
-    if (child == 0)
-    {
-        close(fds[0]);
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit rl = {limit, limit};
-        setrlimit(RLIMIT_FSIZE, &rl);
-        std::string result = body();
-        ssize_t written = ::write(fds[1], result.data(), result.size());
-        _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
-    }
-    close(fds[1]);
-    std::string result;
-    char buffer[256];
-    ssize_t count;
-    while ((count = read(fds[0], buffer, sizeof(buffer))) > 0)
-        result.append(buffer, static_cast<size_t>(count));
-    close(fds[0]);
-    int status = -1;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "<child failed>";
-    return result;
-}
+using test::withFileSizeLimit;
 
 TEST_F(GameLuaLevelsTest, AFailedPlainSaveKeepsTheOldFileAndThrowsIOException)
 {
