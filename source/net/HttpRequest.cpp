@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,10 +58,16 @@ public:
     CallbackSlot header;
     CallbackSlot read;
     int64_t maxBodySize = DEFAULT_MAX_BODY_SIZE;
+    long timeoutMs = DEFAULT_TIMEOUT_MS;
+    long lowSpeedBytes = DEFAULT_LOW_SPEED_BYTES;
+    long lowSpeedSeconds = DEFAULT_LOW_SPEED_SECONDS;
 
     // State of the running transfer.
     Response* response = nullptr;
     bool bodyTooLarge = false;
+    /// What a callback threw; rethrown once libcurl has returned, since an
+    /// exception unwinding through its frames leaves the handle broken.
+    std::exception_ptr callbackError;
 
     Impl() : curl(nullptr)
     {
@@ -84,71 +91,103 @@ public:
         // The cookie engine in memory, without any file.
         curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, DEFAULT_CONNECT_TIMEOUT_MS);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, DEFAULT_TIMEOUT_MS);
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodySize));
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
     }
 
     ~Impl() override { curl_easy_cleanup(curl); }
 
-    static size_t collectBody(char* data, size_t size, size_t count, void* user)
+    /// Runs one callback's work; an exception is kept and `abort`, the
+    /// value that makes libcurl stop, returned in its place.
+    template <class R, class Work> static R guarded(void* user, R abort, Work work)
     {
         Impl* self = static_cast<Impl*>(user);
-        size_t length = size * count;
-        std::string& body = self->response->body;
-        // MAXFILESIZE refuses an announced length only; a body of unknown
-        // length is counted here.
-        if (static_cast<uint64_t>(body.size()) + length > static_cast<uint64_t>(self->maxBodySize))
+        if (self->callbackError)
+            return abort;
+        try
         {
-            self->bodyTooLarge = true;
-            return 0;
+            return work(*self);
         }
-        body.append(data, length);
-        return length;
+        catch (...)
+        {
+            self->callbackError = std::current_exception();
+            return abort;
+        }
+    }
+
+    static size_t collectBody(char* data, size_t size, size_t count, void* user)
+    {
+        size_t length = size * count;
+        return guarded<size_t>(user, 0,
+                               [&](Impl& self) -> size_t
+                               {
+                                   std::string& body = self.response->body;
+                                   // MAXFILESIZE refuses an announced length only; a body of unknown
+                                   // length is counted here.
+                                   if (static_cast<uint64_t>(body.size()) + length >
+                                       static_cast<uint64_t>(self.maxBodySize))
+                                   {
+                                       self.bodyTooLarge = true;
+                                       return 0;
+                                   }
+                                   body.append(data, length);
+                                   return length;
+                               });
     }
 
     static size_t callWrite(char* data, size_t size, size_t count, void* user)
     {
-        Impl* self = static_cast<Impl*>(user);
-        return self->write.invoke<size_t, const char*, size_t>(data, size * count);
+        return guarded<size_t>(
+            user, 0,
+            [&](Impl& self) { return self.write.invoke<size_t, const char*, size_t>(data, size * count); });
     }
 
     static size_t collectHeader(char* data, size_t size, size_t count, void* user)
     {
-        Impl* self = static_cast<Impl*>(user);
         size_t length = size * count;
-        std::vector<std::string>& lines = self->response->headers;
-        // The blank line that ended the previous block goes when another
-        // block follows.
-        if (!lines.empty() && lines.back().empty())
-            lines.pop_back();
-        lines.emplace_back(data, lineLength(data, length));
-        return length;
+        return guarded<size_t>(user, 0,
+                               [&](Impl& self)
+                               {
+                                   std::vector<std::string>& lines = self.response->headers;
+                                   // The blank line that ended the previous block goes when another
+                                   // block follows.
+                                   if (!lines.empty() && lines.back().empty())
+                                       lines.pop_back();
+                                   lines.emplace_back(data, lineLength(data, length));
+                                   return length;
+                               });
     }
 
     static size_t callHeader(char* data, size_t size, size_t count, void* user)
     {
-        Impl* self = static_cast<Impl*>(user);
         size_t length = size * count;
-        size_t content = lineLength(data, length);
-        size_t taken = self->header.invoke<size_t, const char*, size_t>(data, content);
-        return taken == content ? length : taken;
+        return guarded<size_t>(user, 0,
+                               [&](Impl& self)
+                               {
+                                   size_t content = lineLength(data, length);
+                                   size_t taken =
+                                       self.header.invoke<size_t, const char*, size_t>(data, content);
+                                   return taken == content ? length : taken;
+                               });
     }
 
     static size_t callRead(char* buffer, size_t size, size_t count, void* user)
     {
-        Impl* self = static_cast<Impl*>(user);
-        return self->read.invoke<size_t, char*, size_t>(buffer, size * count);
+        return guarded<size_t>(user, CURL_READFUNC_ABORT,
+                               [&](Impl& self)
+                               { return self.read.invoke<size_t, char*, size_t>(buffer, size * count); });
     }
 
-    static int callProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t uploadTotal,
-                            curl_off_t uploaded)
+    static int callProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded,
+                            curl_off_t uploadTotal, curl_off_t uploaded)
     {
-        Impl* self = static_cast<Impl*>(user);
-        bool goOn = self->progress.invoke<bool, double, double, double, double>(
-            static_cast<double>(downloadTotal), static_cast<double>(downloaded), static_cast<double>(uploadTotal),
-            static_cast<double>(uploaded));
-        return goOn ? 0 : 1;
+        return guarded<int>(user, 1,
+                            [&](Impl& self)
+                            {
+                                bool goOn = self.progress.invoke<bool, double, double, double, double>(
+                                    static_cast<double>(downloadTotal), static_cast<double>(downloaded),
+                                    static_cast<double>(uploadTotal), static_cast<double>(uploaded));
+                                return goOn ? 0 : 1;
+                            });
     }
 
     Response perform(const std::string& url)
@@ -189,15 +228,30 @@ public:
             curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Impl::callRead);
             curl_easy_setopt(curl, CURLOPT_READDATA, this);
         }
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBodySize));
+        // The cap and the total time-out guard memory and a caller waiting for
+        // the whole body; a streamed body is the callback's to bound, and only
+        // a transfer that has stopped moving ends.
+        const bool streamed = !write.isEmpty();
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(streamed ? 0 : maxBodySize));
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, streamed ? 0L : timeoutMs);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, streamed ? lowSpeedBytes : 0L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, streamed ? lowSpeedSeconds : 0L);
 
         response = &result;
         bodyTooLarge = false;
+        callbackError = nullptr;
         CURLcode code = curl_easy_perform(curl);
         response = nullptr;
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
         list.reset();
 
+        if (callbackError)
+        {
+            std::exception_ptr error = callbackError;
+            callbackError = nullptr;
+            std::rethrow_exception(error);
+        }
         if (bodyTooLarge)
             throw failure(CURLE_FILESIZE_EXCEEDED);
         if (code != CURLE_OK)
@@ -268,7 +322,13 @@ void HttpRequest::setConnectTimeout(long milliseconds)
 
 void HttpRequest::setTimeout(long milliseconds)
 {
-    curl_easy_setopt(impl->curl, CURLOPT_TIMEOUT_MS, milliseconds);
+    impl->timeoutMs = milliseconds;
+}
+
+void HttpRequest::setLowSpeedLimit(long bytesPerSecond, long seconds)
+{
+    impl->lowSpeedBytes = bytesPerSecond;
+    impl->lowSpeedSeconds = seconds;
 }
 
 void HttpRequest::setMaxBodySize(int64_t bytes)

@@ -19,6 +19,10 @@ namespace net
 /// HTTP/1.1 with TLS verification on. The proxy comes from the environment
 /// (http_proxy, https_proxy, no_proxy), which libcurl reads itself.
 ///
+/// A callback that throws aborts the transfer; the exception is rethrown
+/// unchanged to the caller of get or post once libcurl has returned, and the
+/// request stays usable with its settings.
+///
 /// One thread at a time; different threads use different requests.
 class HttpRequest : public lang::Object
 {
@@ -57,6 +61,8 @@ public:
     static constexpr long DEFAULT_CONNECT_TIMEOUT_MS = 30000;
     static constexpr long DEFAULT_TIMEOUT_MS = 120000;
     static constexpr int64_t DEFAULT_MAX_BODY_SIZE = 64 * 1024 * 1024;
+    static constexpr long DEFAULT_LOW_SPEED_BYTES = 1;
+    static constexpr long DEFAULT_LOW_SPEED_SECONDS = 60;
 
     /// Throws net::HttpRequestException "Creating HttpRequest failed".
     HttpRequest();
@@ -74,10 +80,16 @@ public:
     Response post(const std::string& url, const CallbackSlot& read);
 
     void setConnectTimeout(long milliseconds);
-    /// The whole transfer, connection included.
+    /// The whole transfer, connection included, when the body is collected
+    /// into Response::body; a streamed body has the low-speed limit instead.
     void setTimeout(long milliseconds);
-    /// The largest body that the default collection keeps; a larger body
-    /// fails with "Maximum file size exceeded".
+    /// A transfer whose body goes to a write callback fails with "Timeout
+    /// was reached" once it has moved fewer than `bytesPerSecond` on average
+    /// for `seconds`: a long download lives, a dead one ends.
+    void setLowSpeedLimit(long bytesPerSecond, long seconds);
+    /// The largest body that the collection into Response::body keeps; a
+    /// larger body fails with "Maximum file size exceeded". A body taken by
+    /// a write callback has no cap: the callback decides.
     void setMaxBodySize(int64_t bytes);
 
     /// `line` is "Name: value"; it replaces an earlier line of the same name

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -328,6 +329,163 @@ TEST_F(HttpRequestTest, FailuresCarryTheLibraryText)
 
     net::HttpRequest request;
     EXPECT_EQ("arrived", request.get(server.url("/r/20")).body);
+}
+
+struct CallbackFailure : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// Each slot throws on its first call only, so the same slots carry the next
+// transfer.
+struct Thrower
+{
+    bool armed = true;
+    std::string data;
+    void fail(const char* where)
+    {
+        if (armed)
+        {
+            armed = false;
+            throw CallbackFailure(where);
+        }
+    }
+    size_t write(const char* bytes, size_t length)
+    {
+        fail("write");
+        data.append(bytes, length);
+        return length;
+    }
+    size_t header(const char*, size_t length)
+    {
+        fail("header");
+        return length;
+    }
+    bool progress(double, double, double, double)
+    {
+        fail("progress");
+        return true;
+    }
+    size_t read(char*, size_t)
+    {
+        fail("read");
+        return 0;
+    }
+};
+
+TEST_F(HttpRequestTest, ThrowingCallbackReachesTheCallerAndTheRequestGoesOn)
+{
+    HttpTestServer server([](const ReceivedRequest&) { return ok("fine"); });
+    struct Case
+    {
+        const char* name;
+        std::function<void(net::HttpRequest&, Thrower&)> prepare;
+        bool post;
+    };
+    const Case cases[] = {
+        {"write",
+         [](net::HttpRequest& r, Thrower& t) { r.setWriteCallback(CallbackSlot(&t, &Thrower::write)); },
+         false},
+        {"header",
+         [](net::HttpRequest& r, Thrower& t) { r.setHeaderCallback(CallbackSlot(&t, &Thrower::header)); },
+         false},
+        {"progress",
+         [](net::HttpRequest& r, Thrower& t) { r.setProgressCallback(CallbackSlot(&t, &Thrower::progress)); },
+         false},
+        {"read", [](net::HttpRequest&, Thrower&) {}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Thrower thrower;
+        net::HttpRequest request;
+        request.setHeader("X-Kept: yes");
+        c.prepare(request, thrower);
+        auto transfer = [&](const std::string& path)
+        {
+            return c.post ? request.post(server.url(path), CallbackSlot(&thrower, &Thrower::read))
+                          : request.get(server.url(path));
+        };
+        std::string caught = "nothing";
+        try
+        {
+            transfer("/throws");
+        }
+        catch (const CallbackFailure& e)
+        {
+            caught = e.what();
+        }
+        catch (const std::exception& e)
+        {
+            caught = std::string("another exception: ") + e.what();
+        }
+        EXPECT_EQ(c.name, caught);
+
+        const std::string again = std::string("/again-") + c.name;
+        net::HttpRequest::Response response = transfer(again);
+        EXPECT_EQ(200, response.status);
+        EXPECT_EQ("fine", response.body + thrower.data);
+        int sent = 0;
+        for (const ReceivedRequest& r : server.requests())
+            if (r.target == again)
+            {
+                ++sent;
+                EXPECT_EQ("yes", r.header("X-Kept"));
+            }
+        EXPECT_EQ(1, sent);
+    }
+}
+
+TEST_F(HttpRequestTest, StreamedBodiesHaveNoCapOrTotalTimeoutButEndWhenStalled)
+{
+    const std::string big(100000, 's');
+    HttpTestServer server(
+        [&](const ReceivedRequest& r)
+        {
+            if (r.target == "/big")
+                return ok(big);
+            if (r.target == "/big-unknown")
+                return reply("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big);
+            // Some bytes, a second of silence, then the end of the body.
+            if (r.target == "/slow")
+            {
+                ScriptedReply slow = reply("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nslow");
+                slow.stallMs = 1000;
+                return slow;
+            }
+            ScriptedReply stall = reply("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsl");
+            stall.stallMs = 15000;
+            return stall;
+        });
+    net::HttpRequest request;
+    request.setMaxBodySize(1000);
+    request.setTimeout(300);
+    request.setLowSpeedLimit(1, 2);
+    Collector collector;
+    request.setWriteCallback(CallbackSlot(&collector, &Collector::write));
+    for (const char* path : {"/big", "/big-unknown"})
+    {
+        SCOPED_TRACE(path);
+        collector.data.clear();
+        EXPECT_EQ(200, request.get(server.url(path)).status);
+        EXPECT_EQ(big, collector.data);
+    }
+    collector.data.clear();
+    request.get(server.url("/slow"));
+    EXPECT_EQ("slow", collector.data);
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ("Timeout was reached", failureOf([&] { request.get(server.url("/stall")); }));
+    auto took = std::chrono::steady_clock::now() - start;
+    // The library averages the speed over a few seconds before its window.
+    EXPECT_GE(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(took, std::chrono::seconds(10));
+
+    // Collected in memory, the same request keeps its cap and time-out.
+    request.setWriteCallback(CallbackSlot());
+    EXPECT_EQ("Maximum file size exceeded", failureOf([&] { request.get(server.url("/big")); }));
+    EXPECT_EQ("Maximum file size exceeded", failureOf([&] { request.get(server.url("/big-unknown")); }));
+    EXPECT_EQ("Timeout was reached", failureOf([&] { request.get(server.url("/slow")); }));
 }
 
 TEST_F(HttpRequestTest, ProxyFromTheEnvironmentIsUsed)
