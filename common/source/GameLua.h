@@ -548,7 +548,8 @@ private:
     std::unique_ptr<DynamicHandler> dynamicHandler;
     std::unique_ptr<DebugConsole> debugConsole;
 
-    /// One installed-games download; kept until a later start finds it ended.
+    /// The installed-games download; kept until a later start finds it
+    /// ended.
     struct InstalledAppsWorker
     {
         GameLua* game;
@@ -557,9 +558,12 @@ private:
         lang::Ptr<lang::Thread> thread;
         void run();
     };
-    std::vector<std::unique_ptr<InstalledAppsWorker>> installedAppsWorkers;
-    /// Turned into an abort by the downloads' progress slot.
-    std::atomic<bool> installedAppsCancelled{false};
+    /// At most one download runs: a start while it runs does nothing.
+    std::unique_ptr<InstalledAppsWorker> installedAppsWorker;
+    /// Set once GameLua goes: pending transfers abort through their
+    /// progress slots, the updater is no longer waited for, and no check
+    /// starts.
+    std::atomic<bool> checksCancelled{false};
     std::string installedAppsResponse;
     bool installedAppsReady = false;
     int installedAppsTtl = 0;
@@ -582,8 +586,7 @@ private:
     void registerNatives();
     void registerServiceNatives();
     void registerCheckNatives();
-    /// Joins both kinds of check worker; installed-games downloads are
-    /// cancelled first.
+    /// Cancels the checks, then joins both kinds of check worker.
     void stopCheckWorkers();
     /// Hands a downloaded game list to `setInstalledApps`.
     void handOverInstalledApps();

@@ -29,6 +29,8 @@ void GameLua::registerCheckNatives()
 
 void GameLua::checkForUpdates()
 {
+    if (checksCancelled)
+        return;
     // One worker at a time: the previous check ends before the next starts.
     if (updaterThread)
         updaterThread->join();
@@ -38,7 +40,7 @@ void GameLua::checkForUpdates()
 
 void GameLua::updaterCheckWorker()
 {
-    pf::Updater::CheckResult result = pf::Updater::check();
+    pf::Updater::CheckResult result = pf::Updater::check(&checksCancelled);
     if (result == pf::Updater::NO_RESULT)
     {
         updateResultReady.store(false, std::memory_order_release);
@@ -67,18 +69,18 @@ void GameLua::InstalledAppsWorker::run()
 
 void GameLua::checkInstalledApps(std::string url)
 {
-    // Ended downloads are joined here; running ones go on.
-    for (auto it = installedAppsWorkers.begin(); it != installedAppsWorkers.end();)
+    if (checksCancelled)
+        return;
+    // One download at a time. A call while one runs is dropped rather than
+    // replacing it: replacing would either keep the main thread waiting for
+    // the abort or run two downloads again, and the running one still hands
+    // its list to the scripts, which may ask again after that.
+    if (installedAppsWorker)
     {
-        if ((*it)->done)
-        {
-            (*it)->thread->join();
-            it = installedAppsWorkers.erase(it);
-        }
-        else
-        {
-            ++it;
-        }
+        if (!installedAppsWorker->done)
+            return;
+        installedAppsWorker->thread->join();
+        installedAppsWorker.reset();
     }
     std::unique_ptr<InstalledAppsWorker> worker(new InstalledAppsWorker);
     worker->game = this;
@@ -92,12 +94,12 @@ void GameLua::checkInstalledApps(std::string url)
         LANG_LOG_ERROR("Failed to create thread for installed games check.\n");
         return;
     }
-    installedAppsWorkers.push_back(std::move(worker));
+    installedAppsWorker = std::move(worker);
 }
 
 bool GameLua::downloadProgress(double, double, double, double)
 {
-    return !installedAppsCancelled;
+    return !checksCancelled;
 }
 
 void GameLua::getPossibleInstalledAppsProc(const std::string& url)
@@ -167,10 +169,10 @@ void GameLua::handOverInstalledApps()
 
 void GameLua::stopCheckWorkers()
 {
-    installedAppsCancelled = true;
-    for (auto& worker : installedAppsWorkers)
-        worker->thread->join();
-    installedAppsWorkers.clear();
+    checksCancelled = true;
+    if (installedAppsWorker)
+        installedAppsWorker->thread->join();
+    installedAppsWorker.reset();
     if (updaterThread)
         updaterThread->join();
     updaterThread = nullptr;

@@ -236,7 +236,7 @@ void GameLua::checkLevelAvailabilityOnline()
                 url += "&uid=" + LevelCheck::percentEncode(uid);
         }
         // The frame waits for the answer: a dead server must not hold it long.
-        LevelCheck::run(url, 10000, levelAvailability, mutex);
+        LevelCheck::run(url, 10000, levelAvailability, mutex, checksCancelled);
     }
     catch (const lang::Exception& e)
     {

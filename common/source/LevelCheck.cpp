@@ -6,6 +6,7 @@
 #include "lang/MutexLock.h"
 #include "lang/Ptr.h"
 #include "lang/Thread.h"
+#include "lua/CallbackSlot.h"
 #include "net/HttpFileInputStream.h"
 #include "net/HttpRequest.h"
 
@@ -13,14 +14,16 @@
 #include <cstdlib>
 #include <vector>
 
-LevelCheck::LevelCheck(const std::string& url, long timeoutMs, Result& result, lang::Mutex& mutex)
-    : url(url), timeoutMs(timeoutMs), result(result), mutex(mutex)
+LevelCheck::LevelCheck(const std::string& url, long timeoutMs, Result& result, lang::Mutex& mutex,
+                       const std::atomic<bool>& cancelled)
+    : url(url), timeoutMs(timeoutMs), result(result), mutex(mutex), cancelled(cancelled)
 {
 }
 
-void LevelCheck::run(const std::string& url, long timeoutMs, Result& result, lang::Mutex& mutex)
+void LevelCheck::run(const std::string& url, long timeoutMs, Result& result, lang::Mutex& mutex,
+                     const std::atomic<bool>& cancelled)
 {
-    LevelCheck check(url, timeoutMs, result, mutex);
+    LevelCheck check(url, timeoutMs, result, mutex, cancelled);
     lang::Ptr<lang::Thread> thread(new lang::Thread(lang::Func(&LevelCheck::work, &check), true));
     thread->join();
 }
@@ -32,8 +35,14 @@ void LevelCheck::work()
     result.status = 0;
     try
     {
+        if (cancelled)
+        {
+            result.status = -1;
+            return;
+        }
         net::HttpRequest request;
         request.setTimeout(timeoutMs);
+        request.setProgressCallback(CallbackSlot(this, &LevelCheck::progress));
         net::HttpFileInputStream in(url, request);
         // An error page is no answer.
         if (in.getStatusCode() < 200 || in.getStatusCode() > 299)
@@ -52,6 +61,11 @@ void LevelCheck::work()
         // Nothing may leave the thread.
         result.status = -1;
     }
+}
+
+bool LevelCheck::progress(double, double, double, double)
+{
+    return !cancelled;
 }
 
 void LevelCheck::parseResponse(const std::string& body, std::string& today, int& timeToNext)

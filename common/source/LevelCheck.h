@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace lang
@@ -24,8 +25,10 @@ public:
 
     /// Runs the request on a new thread and returns when it ended; `result`
     /// is written under `mutex`. Throws lang::Exception when no thread could
-    /// be started. `timeoutMs` bounds the whole transfer.
-    static void run(const std::string& url, long timeoutMs, Result& result, lang::Mutex& mutex);
+    /// be started. `timeoutMs` bounds the whole transfer; once `cancelled`
+    /// is set the transfer aborts (status -1), and none starts.
+    static void run(const std::string& url, long timeoutMs, Result& result, lang::Mutex& mutex,
+                    const std::atomic<bool>& cancelled);
 
     /// Reads "today" and "seconds-to-next" pairs from the comma-separated
     /// `body`; what it does not name stays. A number is saturated to int.
@@ -35,11 +38,14 @@ public:
     static std::string percentEncode(const std::string& text);
 
 private:
-    LevelCheck(const std::string& url, long timeoutMs, Result& result, lang::Mutex& mutex);
+    LevelCheck(const std::string& url, long timeoutMs, Result& result, lang::Mutex& mutex,
+               const std::atomic<bool>& cancelled);
     void work();
+    bool progress(double downloadTotal, double downloaded, double uploadTotal, double uploaded);
 
     std::string url;
     long timeoutMs;
     Result& result;
     lang::Mutex& mutex;
+    const std::atomic<bool>& cancelled;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace pf
@@ -30,8 +31,8 @@ public:
 
     /// Runs "updater /justcheck" and waits up to the limit: exit status 0
     /// means an update is available, any other ending (a signal included)
-    /// none.
-    static CheckResult check();
+    /// none. The wait ends with NO_RESULT as soon as `cancelled` is set.
+    static CheckResult check(const std::atomic<bool>* cancelled = nullptr);
     /// Starts "updater /checknow" without waiting; false when it did not
     /// start.
     static bool start();

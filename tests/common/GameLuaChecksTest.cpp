@@ -260,24 +260,79 @@ TEST_F(GameLuaChecksTest, FailedDownloadsAreLoggedAndCallNothing)
     }
 }
 
-TEST_F(GameLuaChecksTest, ConcurrentDownloadsHandOverWholeBodies)
+int threadCount()
 {
-    const std::string second = R"({"ttl":5,"gameCount":0})";
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
+TEST_F(GameLuaChecksTest, OneDownloadRunsAtATimeAndLaterCallsWhileItRunsDoNothing)
+{
+    std::atomic<bool> answer(false);
     std::atomic<int> served(0);
     test::HttpTestServer server(
         [&](const test::ReceivedRequest&)
-        { return test::ScriptedReply{test::httpReply(200, "", served++ % 2 == 0 ? GAME_LIST : second)}; });
-    harness.run("checkInstalledAppsOnline('" + server.url("/a") + "') checkInstalledAppsOnline('" +
-                server.url("/b") + "')");
-    ASSERT_TRUE(test::waitFor(5.0, [&] { return served == 2; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    updateFor(0.3, false);
-    int calls = count("apps");
-    ASSERT_GE(calls, 1);
-    for (int i = 1; i <= calls; ++i)
+        {
+            test::waitFor(10.0, [&] { return answer.load(); });
+            return test::ScriptedReply{test::httpReply(200, "", served++ == 0 ? GAME_LIST : "{}")};
+        });
+    const std::string call = "checkInstalledAppsOnline('" + server.url("/games") + "')";
+    int before = threadCount();
+    harness.run("for i = 1, 300 do " + call + " end");
+    EXPECT_LE(threadCount() - before, 1);
+    answer = true;
+    updateFor(5.0, true);
+    ASSERT_EQ(1, count("apps"));
+    EXPECT_EQ(GAME_LIST, harness.game->getTable("apps").getTable(1).getString("text"));
+    EXPECT_EQ(1u, server.requests().size());
+
+    // Once the download has ended, the next call starts another.
+    ASSERT_TRUE(test::waitFor(3.0,
+                              [&]
+                              {
+                                  harness.run(call);
+                                  return server.requests().size() == 2;
+                              }));
+}
+
+// Each check waits on something that never answers: the updater, or a server
+// that accepts the request and sends nothing.
+TEST_F(GameLuaChecksTest, QuittingEndsPendingChecksWithinASecond)
+{
+    test::HttpTestServer silent([](const test::ReceivedRequest&) { return test::ScriptedReply{"", 20000}; });
+    struct Case
     {
-        std::string text = harness.game->getTable("apps").getTable(i).getString("text");
-        EXPECT_TRUE(text == GAME_LIST || text == second) << text;
+        const char* name;
+        std::string script;
+    };
+    const Case cases[] = {
+        {"update check", "checkForUpdates()"},
+        {"installed games", "checkInstalledAppsOnline('" + silent.url("/games") + "')"},
+        // The last script call runs while GameLua goes.
+        {"level check while quitting",
+         "LEVEL_URL_BASE = '" + silent.url("/level?v=1") +
+             "' function calculatePlaytime() checkLevelAvailabilityOnline() end"},
+        {"installed games while quitting",
+         "function calculatePlaytime() checkInstalledAppsOnline('" + silent.url("/games") + "') end"},
+        {"update check while quitting", "function calculatePlaytime() checkForUpdates() end"},
+    };
+    installUpdater("sleep 20000\n");
+    pf::Updater::setTimeLimitMillis(10000);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        harness.destroy();
+        harness.start(SCRIPT);
+        harness.run(c.script);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Clock::time_point start = Clock::now();
+        harness.destroy();
+        EXPECT_LT(secondsSince(start), 2.0);
     }
 }
 

@@ -12,17 +12,20 @@
 #include "lang/Mutex.h"
 #include "lang/ReportException.h"
 #include "lua/LuaException.h"
+#include "support/ChildProcess.h"
 #include "support/HttpTestServer.h"
 
 #include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -411,8 +414,9 @@ TEST(LevelCheckTest, RepliesAndFailuresSetTheStatus)
         result.status = 7;
         result.timeToNext = 5;
         lang::Mutex mutex;
+        std::atomic<bool> cancelled(false);
         auto begin = std::chrono::steady_clock::now();
-        LevelCheck::run(server.url("/level?x=1"), 500, result, mutex);
+        LevelCheck::run(server.url("/level?x=1"), 500, result, mutex, cancelled);
         EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
         EXPECT_EQ(c.expectedStatus, result.status);
         EXPECT_EQ(c.today, result.today);
@@ -421,8 +425,31 @@ TEST(LevelCheckTest, RepliesAndFailuresSetTheStatus)
 
     LevelCheck::Result result;
     lang::Mutex mutex;
-    LevelCheck::run("http://127.0.0.1:" + std::to_string(HttpTestServer::closedPort()) + "/", 500, result, mutex);
+    std::atomic<bool> cancelled(false);
+    LevelCheck::run("http://127.0.0.1:" + std::to_string(HttpTestServer::closedPort()) + "/", 500, result, mutex,
+                    cancelled);
     EXPECT_EQ(-1, result.status);
+}
+
+TEST(LevelCheckTest, CancellingAbortsThePendingRequestAndStartsNoOther)
+{
+    HttpTestServer silent([](const ReceivedRequest&) { return ScriptedReply{"", 20000}; });
+    LevelCheck::Result result;
+    lang::Mutex mutex;
+    std::atomic<bool> cancelled(false);
+    std::thread waiting([&] { LevelCheck::run(silent.url("/level"), 10000, result, mutex, cancelled); });
+    ASSERT_TRUE(test::waitFor(3.0, [&] { return silent.requests().size() == 1; }));
+    auto begin = std::chrono::steady_clock::now();
+    cancelled = true;
+    waiting.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1500));
+    EXPECT_EQ(-1, result.status);
+
+    result.status = 7;
+    LevelCheck::run(silent.url("/again"), 10000, result, mutex, cancelled);
+    EXPECT_EQ(-1, result.status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(1u, silent.requests().size());
 }
 
 TEST_F(GameLuaLevelsTest, TheUidIsPercentEncodedIntoTheRequest)

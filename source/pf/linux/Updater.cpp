@@ -11,7 +11,7 @@
 namespace pf
 {
 
-Updater::CheckResult Updater::check()
+Updater::CheckResult Updater::check(const std::atomic<bool>* cancelled)
 {
     std::string program = path();
     if (program.empty())
@@ -28,7 +28,7 @@ Updater::CheckResult Updater::check()
             return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? UPDATE_AVAILABLE : NO_UPDATE;
         if (done < 0 && errno != EINTR)
             return NO_RESULT;
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (std::chrono::steady_clock::now() >= deadline || (cancelled && *cancelled))
         {
             // Left running, never killed: it may be installing.
             ProcessStarter::reapLater(pid);
