@@ -472,7 +472,9 @@ void GameLua::setWorldScale(float scale)
 {
     minWorldScale = isNumber("minWorldScale") ? getNumber("minWorldScale") : 1.0f;
     worldScale = scale;
+    // The previous zoom too: the frame update adds half of any difference.
     app->zoom = scale;
+    app->previousZoom = scale;
     app->tweenStart = scale;
 }
 
