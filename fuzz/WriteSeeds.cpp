@@ -366,7 +366,7 @@ void writeCompoSprites()
           test::container({test::compChunk({compositions[0]}), test::chunk("JUNK", test::pattern(3)),
                            test::compChunk({compositions[1]}, 2), test::compChunk(compositions, 7)}));
     write("composprite", "missing-sprite",
-          test::container({test::compChunk({{"bad", {{"ghost", 0, 0}}, {}}})}));
+          test::container({test::compChunk({{"bad", {{"nobody", 0, 0}}, {}}})}));
     write("composprite", "no-magic", test::compChunk(compositions));
     write("composprite", "huge-chunk",
           test::container(

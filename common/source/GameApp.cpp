@@ -278,8 +278,19 @@ void GameApp::cursorMoved(int x, int y)
 
 void GameApp::mouseWheel(int notches)
 {
-    if (isKeyDown(framework::KeyCode::CONTROL))
-        return;
+    // CONTROL keeps the zoom for the scripts' own use of the wheel.
+    if (!isKeyDown(framework::KeyCode::CONTROL))
+        stepZoom(notches);
+    if (game)
+    {
+        lua::LuaTable cursor = game->getTable("cursor");
+        cursor.set("wheel", static_cast<float>(notches));
+        cursor.set("wheelTriggered", true);
+    }
+}
+
+void GameApp::stepZoom(int notches)
+{
     previousZoom = zoom;
     float step = previousZoom < 1.0f ? 0.1f : 0.2f;
     if (isKeyDown(framework::KeyCode::SHIFT))
@@ -298,12 +309,6 @@ void GameApp::mouseWheel(int notches)
         tweenStart = zoom;
         tweenElapsed = 0.0f;
         tweenDuration = 0.5f;
-    }
-    if (game)
-    {
-        lua::LuaTable cursor = game->getTable("cursor");
-        cursor.set("wheel", static_cast<float>(notches));
-        cursor.set("wheelTriggered", true);
     }
 }
 

@@ -92,6 +92,8 @@ private:
 
     void pinch();
     void advanceTween(float dt);
+    /// Starts or extends the zoom tween by a wheel step.
+    void stepZoom(int notches);
     void exportKeys();
     void volumeKeys();
     void changeVolume(float step);

@@ -164,10 +164,10 @@ int GameLua::createJoint(lua::LuaState* state)
     float x2 = def.getNumber("x2");
     float y1 = def.getNumber("y1");
     float y2 = def.getNumber("y2");
-    requireFinite(function, name, "x1", x1);
-    requireFinite(function, name, "y1", y1);
-    requireFinite(function, name, "x2", x2);
-    requireFinite(function, name, "y2", y2);
+    requireCoordinate(function, name, "x1", x1);
+    requireCoordinate(function, name, "y1", y1);
+    requireCoordinate(function, name, "x2", x2);
+    requireCoordinate(function, name, "y2", y2);
 
     b2Body* bodyA = nullptr;
     b2Body* bodyB = nullptr;
@@ -225,10 +225,10 @@ int GameLua::createJoint(lua::LuaState* state)
             float ay = state->toNumber(7);
             float bx = state->toNumber(8);
             float by = state->toNumber(9);
+            for (float value : {ax, ay, bx, by})
+                requireCoordinate(function, name, "an anchor", value);
             anchorA.Set(ax, ay);
             anchorB.Set(bx, by);
-            if (!anchorA.IsValid() || !anchorB.IsValid())
-                refuse(function, name, "an anchor is not a finite number");
             jointDef.localAnchorA = anchorA - bodyA->GetPosition();
             jointDef.localAnchorB = anchorB - bodyB->GetPosition();
             jointDef.length = (anchorB - anchorA).Length();

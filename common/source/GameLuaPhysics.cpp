@@ -28,7 +28,7 @@ const float TWO_PI = 6.2831855f;
 void checkMaterial(const char* function, const std::string& name, float density, float friction,
                    float restitution)
 {
-    requireNotNegative(function, name, "density", density);
+    requireDensity(function, name, density);
     // Box2D mixes frictions with a square root: one negative value gives NaN.
     requireNotNegative(function, name, "friction", friction);
     requireFinite(function, name, "restitution", restitution);
@@ -36,8 +36,8 @@ void checkMaterial(const char* function, const std::string& name, float density,
 
 void checkPosition(const char* function, const std::string& name, float x, float y)
 {
-    requireFinite(function, name, "x", x);
-    requireFinite(function, name, "y", y);
+    requireCoordinate(function, name, "x", x);
+    requireCoordinate(function, name, "y", y);
 }
 
 /// Box2D asserts on these while a step runs; the original release build
@@ -125,8 +125,8 @@ void GameLua::createBox(std::string name, std::string sprite, float x, float y, 
     const char* function = "createBox";
     requireUnlocked(function, name, world.get());
     checkPosition(function, name, x, y);
-    requirePositive(function, name, "width", width);
-    requirePositive(function, name, "height", height);
+    requireSize(function, name, "width", width);
+    requireSize(function, name, "height", height);
     checkMaterial(function, name, density, friction, restitution);
     lua::LuaTable worldTable = objectsTable.getTable("world");
 
@@ -155,7 +155,7 @@ void GameLua::createCircle(std::string name, std::string sprite, float x, float 
     const char* function = "createCircle";
     requireUnlocked(function, name, world.get());
     checkPosition(function, name, x, y);
-    requirePositive(function, name, "radius", radius);
+    requireSize(function, name, "radius", radius);
     checkMaterial(function, name, density, friction, restitution);
     lua::LuaTable worldTable = objectsTable.getTable("world");
 
@@ -228,7 +228,7 @@ void GameLua::createPolygon(std::string name, std::string sprite, float x, float
 void GameLua::resizeCircle(std::string name, float radius)
 {
     const char* function = "resizeCircle";
-    requirePositive(function, name, "radius", radius);
+    requireSize(function, name, "radius", radius);
     PhysicsObject* object = findObject(name);
     if (object == nullptr || skippedWhileLocked(function, name, world.get()))
         return;
@@ -298,8 +298,8 @@ int GameLua::applyImpulse(lua::LuaState* state)
     {
         px = state->toNumber(4);
         py = state->toNumber(5);
-        requireFinite(function, name, "px", px);
-        requireFinite(function, name, "py", py);
+        requireCoordinate(function, name, "px", px);
+        requireCoordinate(function, name, "py", py);
     }
     PhysicsObject* object = findObject(name);
     if (object == nullptr)
@@ -314,8 +314,8 @@ void GameLua::applyForceNative(std::string name, float fx, float fy, float px, f
     const char* function = "applyForceNative";
     requireFinite(function, name, "fx", fx);
     requireFinite(function, name, "fy", fy);
-    requireFinite(function, name, "px", px);
-    requireFinite(function, name, "py", py);
+    requireCoordinate(function, name, "px", px);
+    requireCoordinate(function, name, "py", py);
     PhysicsObject* object = findObject(name);
     if (object != nullptr)
         object->body->ApplyForce(b2Vec2(fx, fy), b2Vec2(px, py), true);
@@ -412,7 +412,7 @@ void GameLua::setRestitution(std::string name, float restitution)
 
 void GameLua::setDensity(std::string name, float density)
 {
-    requireNotNegative("setDensity", name, "density", density);
+    requireDensity("setDensity", name, density);
     PhysicsObject* object = findObject(name);
     if (object == nullptr)
         return;
@@ -472,7 +472,9 @@ void GameLua::setWorldScale(float scale)
 {
     minWorldScale = isNumber("minWorldScale") ? getNumber("minWorldScale") : 1.0f;
     worldScale = scale;
+    // The previous zoom too: the frame update adds half of any difference.
     app->zoom = scale;
+    app->previousZoom = scale;
     app->tweenStart = scale;
 }
 

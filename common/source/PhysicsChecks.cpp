@@ -3,6 +3,7 @@
 #include "lua/LuaException.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace physics_checks
 {
@@ -39,6 +40,41 @@ void requireNotNegative(const char* function, const std::string& object, const c
         refuse(function, object, std::string(argument) + " must not be negative");
 }
 
+namespace
+{
+
+std::string text(float value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(value));
+    return buffer;
+}
+
+} // namespace
+
+void requireCoordinate(const char* function, const std::string& object, const char* argument, float value)
+{
+    requireFinite(function, object, argument, value);
+    if (std::fabs(value) > MAX_COORDINATE)
+        refuse(function, object,
+               std::string(argument) + " must be from " + text(-MAX_COORDINATE) + " to " + text(MAX_COORDINATE));
+}
+
+void requireSize(const char* function, const std::string& object, const char* argument, float value)
+{
+    requirePositive(function, object, argument, value);
+    if (value < b2_linearSlop || value > MAX_SIZE)
+        refuse(function, object,
+               std::string(argument) + " must be from " + text(b2_linearSlop) + " to " + text(MAX_SIZE));
+}
+
+void requireDensity(const char* function, const std::string& object, float value)
+{
+    requireNotNegative(function, object, "density", value);
+    if (value > MAX_DENSITY)
+        refuse(function, object, "density must be from 0 to " + text(MAX_DENSITY));
+}
+
 void requireUnlocked(const char* function, const std::string& object, const b2World* world)
 {
     if (world->IsLocked())
@@ -59,6 +95,9 @@ void checkPolygon(const char* function, const std::string& object,
         b2Vec2 v(points[i].first, points[i].second);
         if (!v.IsValid())
             refuse(function, object, "point " + std::to_string(i + 1) + " is not finite");
+        if (std::fabs(v.x) > MAX_SIZE || std::fabs(v.y) > MAX_SIZE)
+            refuse(function, object,
+                   "point " + std::to_string(i + 1) + " must lie within " + text(MAX_SIZE) + " of the position");
         // Box2D welds points this close and would lose the outline.
         const float weld = 0.5f * b2_linearSlop;
         for (const b2Vec2& p : ps)
@@ -120,6 +159,32 @@ void checkPolygon(const char* function, const std::string& object,
     if (m < 3 || !(area > 1e-4))
         refuse(function, object, "the points enclose no area (repeated or collinear points)");
     dropsPoints = m < count;
+
+    // Box2D shifts the inertia about the position to the centroid in single
+    // precision; for a small outline far from its position that difference
+    // cancels to nothing or below, and Box2D asserts a positive inertia.
+    const b2Vec2& s = ps[hull[0]];
+    double centreX = 0.0;
+    double centreY = 0.0;
+    double inertia = 0.0;
+    for (int i = 1; i + 1 < m; ++i)
+    {
+        double ax = static_cast<double>(ps[hull[i]].x) - s.x;
+        double ay = static_cast<double>(ps[hull[i]].y) - s.y;
+        double bx = static_cast<double>(ps[hull[i + 1]].x) - s.x;
+        double by = static_cast<double>(ps[hull[i + 1]].y) - s.y;
+        double d = ax * by - ay * bx;
+        centreX += d * (ax + bx) / 6.0;
+        centreY += d * (ay + by) / 6.0;
+        inertia += d * (ax * ax + ax * bx + bx * bx + ay * ay + ay * by + by * by) / 12.0;
+    }
+    centreX /= area;
+    centreY /= area;
+    double central = inertia - area * (centreX * centreX + centreY * centreY);
+    double farX = centreX + s.x;
+    double farY = centreY + s.y;
+    if (!(central > 1e-5 * area * (farX * farX + farY * farY)))
+        refuse(function, object, "the points lie too far from the position for the size of their outline");
 
     double signedArea = 0.0;
     for (int i = 0; i < count; ++i)

@@ -246,11 +246,16 @@ TEST_F(GameAppTest, WheelStartsATweenTowardsTheNextZoom)
     EXPECT_EQ(app.getTweenDuration(), 0.5f);
     EXPECT_FLOAT_EQ(app.getTweenEnd(), during + 0.2f);
 
+    // CONTROL keeps the zoom but still tells the scripts.
+    app.update(0.0f, context.get(), 3);
+    EXPECT_EQ(eval("cursor.wheelTriggered"), "false");
     app.setKeyState(framework::KeyCode::CONTROL, true);
     app.zoom = 3.0f;
-    app.mouseWheel(1);
+    app.mouseWheel(-2);
     EXPECT_FLOAT_EQ(app.getTweenEnd(), during + 0.2f);
     EXPECT_EQ(app.previousZoom, during);
+    EXPECT_EQ(eval("cursor.wheel"), "-2");
+    EXPECT_EQ(eval("cursor.wheelTriggered"), "true");
 }
 
 TEST_F(GameAppTest, PinchScalesTheZoomByTheFingerDistance)

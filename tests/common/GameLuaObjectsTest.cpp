@@ -252,12 +252,12 @@ TEST_F(ScopeTest, DotsFollowThePredictedPath)
 TEST_F(ScopeTest, TheProjectileCountsOnlyWithAForce)
 {
     run("rubberBandPos = {x = 100, y = 200} g_launcher_scope_animation = 0 physicsToWorld = 1 "
-        "currentProjectileName = 'bird'");
-    box("bird", 5, -5, true, 3, false, 0);
+        "currentProjectileName = 'shot'");
+    box("shot", 5, -5, true, 3, false, 0);
     const std::vector<float2> without = dots("drawLauncherScopeNative(50, -50, 0)");
     run("currentProjectileName = 'none'");
     const std::vector<float2> none = dots("drawLauncherScopeNative(50, -50, 0)");
-    run("currentProjectileName = 'bird'");
+    run("currentProjectileName = 'shot'");
     const std::vector<float2> pushed = dots("drawLauncherScopeNative(50, -50, 100)");
     ASSERT_EQ(without.size(), none.size());
     ASSERT_EQ(without.size(), pushed.size());

@@ -238,6 +238,16 @@ TEST_F(GameLuaPhysicsTest, WorldAndViewSettings)
     EXPECT_TRUE(game.getBoolean("enabled"));
 }
 
+TEST_F(GameLuaPhysicsTest, WorldScaleHoldsOverFrames)
+{
+    GameLua& game = start("zoomLevel = 2; setWorldScale(2)");
+    EXPECT_EQ(harness.app.previousZoom, 2.0f);
+    for (int frame = 0; frame < 30; ++frame)
+        game.update(1.0f / 30.0f);
+    EXPECT_EQ(game.getNumber("zoomLevel"), 2.0f);
+    EXPECT_EQ(harness.app.zoom, 2.0f);
+}
+
 TEST_F(GameLuaPhysicsTest, MessagesAreLoggedAsWritten)
 {
     start();

@@ -18,8 +18,8 @@ particleTable = { particles = {
   box = { sprites = {"P1", "P2"}, lifeTime = 10, minScaleBegin = 1, maxScaleBegin = 1,
           emitter_box = { minVelX = 2, maxVelX = 2, minVelY = -3, maxVelY = 3 } },
   circle = { sprites = {"P1"}, lifeTime = 10, emitter_circle = { minVel = 1, maxVel = 5 } },
-  bat = { sprites = {"P1"}, lifeTime = 2, randomizeBirthPosition = false,
-          emitter_bat = { targetX = 0.5, targetY = 0.5 } },
+  targeted = { sprites = {"P1"}, lifeTime = 2, randomizeBirthPosition = false,
+               emitter_bat = { targetX = 0.5, targetY = 0.5 } },
   animated = { sprites = {"P1", "P2", "P3", "P4"}, animation = "lifeTime", animationLoop = 2, lifeTime = 8,
                randomizeBirthPosition = false, emitter_box = {} },
   mixed = { sprites = {"P1", "P2", "P3", "P4"}, lifeTime = 3, gravityY = 2, minAngleVel = -1, maxAngleVel = 1,
@@ -83,7 +83,7 @@ TEST_F(ParticlesTest, EmittersGiveTheirVelocities)
         quadrants.insert((p.velocity.x > 0 ? 1 : 0) + (p.velocity.y > 0 ? 2 : 0));
     EXPECT_EQ(4u, quadrants.size());
 
-    run("particles.clear('menu') particles.addParticles('bat', 1, 0, 0, 0, 0, 0, true, true)");
+    run("particles.clear('menu') particles.addParticles('targeted', 1, 0, 0, 0, 0, 0, true, true)");
     ASSERT_EQ(1u, particles().getMenu().size());
     EXPECT_FLOAT_EQ(200.0f, particles().getMenu()[0].velocity.x);
     EXPECT_FLOAT_EQ(150.0f, particles().getMenu()[0].velocity.y);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <random>
 #include <string>
 
 namespace
@@ -69,6 +72,42 @@ TEST(PhysicsBadInputTest, RefusedScriptValuesChangeNothing)
         {"createCircle('n', '', 0, 0, inf, 1, 0, 0, false, 0)",
          "createCircle(\"n\"): radius is not a finite number", false},
         {"resizeCircle('b', -1)", "resizeCircle(\"b\"): radius must be above 0", false},
+        // Finite values beyond what Box2D computes with.
+        {"createCircle('n', '', 0, 0, 1e30, 2, 0.5, 0, false, 0)",
+         "createCircle(\"n\"): radius must be from 0.005 to 10000", false},
+        {"createCircle('n', '', 0, 0, 0.004, 2, 0.5, 0, false, 0)",
+         "createCircle(\"n\"): radius must be from 0.005 to 10000", false},
+        {"createBox('n', '', 0, 5, 1e-45, 1, 1, 0, 0, true, false, 0)",
+         "createBox(\"n\"): width must be from 0.005 to 10000", false},
+        {"createBox('n', '', 0, 5, 1, 10001, 1, 0, 0, true, false, 0)",
+         "createBox(\"n\"): height must be from 0.005 to 10000", false},
+        {"resizeCircle('b', 1e-30)", "resizeCircle(\"b\"): radius must be from 0.005 to 10000", false},
+        {"createBox('n', '', 1e30, 5, 1, 1, 1, 0, 0, true, false, 0)",
+         "createBox(\"n\"): x must be from -1000000 to 1000000", false},
+        {"createCircle('n', '', 0, -1000001, 1, 1, 0, 0, false, 0)",
+         "createCircle(\"n\"): y must be from -1000000 to 1000000", false},
+        {"setPosition('a', 0, -2^63)", "setPosition(\"a\"): y must be from -1000000 to 1000000", false},
+        {"applyImpulse('b', 1, 1, 1e7, 0)", "applyImpulse(\"b\"): px must be from -1000000 to 1000000", false},
+        {"applyForceNative('b', 1, 1, 0, -1e30)",
+         "applyForceNative(\"b\"): py must be from -1000000 to 1000000", false},
+        {"createJoint({ type = 3, name = 'n', end1 = 'a', end2 = 'b', x1 = 1e30 })",
+         "createJoint(\"n\"): x1 must be from -1000000 to 1000000", false},
+        {"createJoint(0, 0, 0, 0, 0, 2e6, 0, 1, 1, { type = 1, name = 'n', end1 = 'a', end2 = 'b', coordType "
+         "= 1 })",
+         "createJoint(\"n\"): an anchor must be from -1000000 to 1000000", false},
+        {"createPolygon('n', '', 0, 0, {{x = -2^63, y = 0}, {x = 1, y = 0}, {x = 0, y = 1}}, 1, 0, 0, true, "
+         "false, 0)",
+         "createPolygon(\"n\"): point 1 must lie within 10000 of the position", false},
+        {"createPolygon('n', '', 0, 0, {{x = 0, y = 0}, {x = 1, y = 0}, {x = 0, y = 10001}}, 1, 0, 0, true, "
+         "false, 0)",
+         "createPolygon(\"n\"): point 3 must lie within 10000 of the position", false},
+        // Box2D would find no inertia left once it moves this one to its centroid.
+        {"createPolygon('n', '', 0, 0, {{x = 7000, y = 7000}, {x = 7001, y = 7000}, {x = 7000, y = 7001}}, 1, "
+         "0, 0, true, false, 0)",
+         "createPolygon(\"n\"): the points lie too far from the position for the size of their outline", false},
+        {"createCircle('n', '', 0, 0, 1e4, 1e38, 0.5, 0, false, 0)",
+         "createCircle(\"n\"): density must be from 0 to 1000000", false},
+        {"setDensity('a', 1e30)", "setDensity(\"a\"): density must be from 0 to 1000000", false},
         // Material values.
         {"createBox('n', '', 0, 5, 1, 1, -1, 0, 0, true, false, 0)",
          "createBox(\"n\"): density must not be negative", false},
@@ -109,8 +148,8 @@ TEST(PhysicsBadInputTest, RefusedScriptValuesChangeNothing)
         {"createJoint({ type = nan, name = 'n', end1 = 'a', end2 = 'b' })",
          "createJoint(\"n\"): type must be 1 to 5", false},
         {"createJoint({ name = 'n', end1 = 'a', end2 = 'b' })", "createJoint(\"n\"): type is missing", false},
-        {"createJoint({ type = 2, name = 'n', end1 = 'a', end2 = 'ghost' })",
-         "createJoint(\"n\"): end2 \"ghost\" names no object", false},
+        {"createJoint({ type = 2, name = 'n', end1 = 'a', end2 = 'nobody' })",
+         "createJoint(\"n\"): end2 \"nobody\" names no object", false},
         {"createJoint({ type = 3, name = 'n', end1 = 'gone', end2 = 'b' })",
          "createJoint(\"n\"): end1 \"gone\" names no object", false},
         {"createJoint({ type = 1, name = 'n', end1 = 'a', end2 = 'a' })",
@@ -202,6 +241,90 @@ TEST(PhysicsBadInputTest, RefusedScriptValuesChangeNothing)
             EXPECT_TRUE(std::isfinite(body->GetAngle()));
         }
     }
+}
+
+/// Runs `script` in a stepping world and steps it on; a Box2D assertion
+/// would end the test program here.
+void stepWith(const std::string& script)
+{
+    test::GameLuaHarness h;
+    GameLua& game = h.start(test::physicsScript());
+    h.run(sceneScript);
+    game.takeLevelTables();
+    game.setPhysicsEnabled(true);
+    int bodies = game.getWorld()->GetBodyCount();
+    h.run(script);
+    for (int i = 0; i < 30; ++i)
+        game.update(GameLua::PHYSICS_STEP);
+    EXPECT_EQ(game.getWorld()->GetBodyCount(), bodies + 1);
+}
+
+TEST(PhysicsBadInputTest, ValuesAtTheBoundsAreTaken)
+{
+    const char* cases[] = {
+        "createBox('n', '', 1e6, -1e6, 1e4, 1e4, 1e6, 0, 0, true, false, 0) setVelocity('n', 1e30, -1e30)",
+        "createBox('n', '', 0, 5, 0.005, 0.005, 1e6, 0, 0, true, false, 0)",
+        "createCircle('n', '', -1e6, 1e6, 0.005, 1e-30, 0, 0, false, 0)",
+        "createCircle('n', '', 0, 5, 1e4, 1e6, 0, 0, false, 0)",
+        "createPolygon('n', '', 0, 0, {{x = -1e4, y = -1e4}, {x = 1e4, y = -1e4}, {x = 1e4, y = 1e4}}, 1e6, 0, 0, "
+        "true, false, 0)",
+        "createPolygon('n', '', 0, 5, {{x = 70, y = 70}, {x = 71, y = 70}, {x = 70, y = 71}}, 1e-3, 0, 0, true, "
+        "false, 0)",
+        "createBox('n', '', 1e6, 1e6, 1, 1, 1, 0, 0, true, false, 0)\n"
+        "createJoint({ type = 3, name = 'r', end1 = 'a', end2 = 'n', x1 = 1e6, y1 = -1e6 })\n"
+        "createJoint(0, 0, 0, 0, 0, 1e6, -1e6, -1e6, 1e6, { type = 1, name = 'd', end1 = 'b', end2 = 'n', "
+        "coordType = 1 })",
+    };
+    for (const char* c : cases)
+    {
+        SCOPED_TRACE(c);
+        stepWith(c);
+    }
+}
+
+TEST(PhysicsBadInputTest, TakenOutlinesNeverStopBox2D)
+{
+    // Small outlines far from their position, slivers and every density:
+    // the inertia check must refuse each one Box2D would assert on.
+    test::GameLuaHarness h;
+    GameLua& game = h.start(test::physicsScript());
+    game.takeLevelTables();
+    game.setPhysicsEnabled(true);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    char text[64];
+    int taken = 0;
+    const int tries = 1500;
+    for (int i = 0; i < tries; ++i)
+    {
+        double offset = 1e4 * std::pow(10.0, -4.0 * unit(random));
+        double x0 = (unit(random) - 0.5) * 2.0 * offset;
+        double y0 = (unit(random) - 0.5) * 2.0 * offset;
+        double size = std::pow(10.0, 6.0 * unit(random) - 3.0);
+        double squash = std::pow(10.0, -4.0 * unit(random));
+        std::string points = "{";
+        for (int k = 3 + static_cast<int>(unit(random) * 6.0); k > 0; --k)
+        {
+            std::snprintf(text, sizeof text, "{x = %.9g, y = %.9g}, ", x0 + (unit(random) - 0.5) * size,
+                          y0 + (unit(random) - 0.5) * size * squash);
+            points += text;
+        }
+        std::snprintf(text, sizeof text, "%.9g", std::pow(10.0, 12.0 * unit(random) - 6.0));
+        try
+        {
+            h.run("createPolygon('p" + std::to_string(i % 40) + "', '', 0, 40, " + points + "}, " + text +
+                  ", 0, 0, true, false, 0)");
+            ++taken;
+        }
+        catch (const lua::LuaException&)
+        {
+        }
+        if (i % 40 == 39)
+            game.update(GameLua::PHYSICS_STEP);
+    }
+    // Both sides of the check are reached.
+    EXPECT_GT(taken, tries / 5);
+    EXPECT_LT(taken, tries * 4 / 5);
 }
 
 } // namespace

@@ -91,10 +91,10 @@ TEST_F(CompoSpriteSetReading, ChunksAddUpAndLaterNamesReplace)
 
 TEST_F(CompoSpriteSetReading, UnknownSpriteFailsTheWholeSet)
 {
-    EXPECT_EQ("Sprite \"ghost\" not loaded while loading ByteArrayInputStream",
+    EXPECT_EQ("Sprite \"nobody\" not loaded while loading ByteArrayInputStream",
               messageOf<lang::Exception>(
                   [&] {
-                      read(test::container({test::compChunk({TWO[1], {"bad", {{"ghost", 0, 0}}, {}}})}));
+                      read(test::container({test::compChunk({TWO[1], {"bad", {{"nobody", 0, 0}}, {}}})}));
                   }));
 }
 

@@ -13,8 +13,8 @@ namespace
 TEST(TextGroup, MissingIdStandsForItselfAndIsAdded)
 {
     lang::Ptr<game::TextGroup> group(new game::TextGroup);
-    group->setText("b", "Bee");
-    EXPECT_EQ("Bee", group->getText("b"));
+    group->setText("b", "Box");
+    EXPECT_EQ("Box", group->getText("b"));
     EXPECT_EQ("missing", group->getText("missing"));
     EXPECT_EQ((std::vector<std::string>{"b", "missing"}), group->getIds());
 }

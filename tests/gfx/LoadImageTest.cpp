@@ -52,17 +52,17 @@ TEST(LoadImage, HandsTheFileAndItsPathToTheContext)
     {
         SCOPED_TRACE(loader.name);
         iotest::TempFolder folder;
-        iotest::writeFile(folder.file("sheets/hero.png"), std::string("\x89PNG\0bytes", 10));
+        iotest::writeFile(folder.file("sheets/ball.png"), std::string("\x89PNG\0bytes", 10));
         FolderScope scope(loader, folder.getPath());
         lang::Ptr<FakeContext> context = new FakeContext();
 
-        gfx::Image* loaded = loader.load("sheets/hero.png", context.get());
+        gfx::Image* loaded = loader.load("sheets/ball.png", context.get());
         ASSERT_NE(nullptr, loaded);
         // A new image: the caller takes the first reference.
         EXPECT_EQ(0, loaded->getRefCount());
         lang::Ptr<gfx::Image> image = loaded;
         const test::FakeImage* fake = static_cast<const test::FakeImage*>(loaded);
-        EXPECT_EQ("sheets/hero.png", fake->sourceName);
+        EXPECT_EQ("sheets/ball.png", fake->sourceName);
         EXPECT_EQ(std::string("\x89PNG\0bytes", 10),
                   std::string(fake->sourceBytes.begin(), fake->sourceBytes.end()));
     }
