@@ -95,8 +95,9 @@ const char* exportSceneScript =
     "  end\n"
     "end\n"
     "function clearLuaForceFunctions() note('clear') end\n"
-    "function projectileCollision(p, k, damage, dealt) note('projectile ' .. p .. ' ' .. k .. ' ' .. f(damage) .. ' ' .. "
-    "f(dealt)) end\n"
+    "function projectileCollision(p, k, damage, dealt)\n"
+    "  note('projectile ' .. p .. ' ' .. k .. ' ' .. f(damage) .. ' ' .. f(dealt))\n"
+    "end\n"
     "function blockCollision(a, b, impact, hit) note('block ' .. a .. ' ' .. b .. ' ' .. f(impact) .. ' ' .. "
     "_G.tostring(hit)) end\n"
     "function update(dt)\n"
@@ -153,12 +154,12 @@ std::string exportFrame(test::GameLuaHarness& h)
     }
     for (const auto& entry : game.getLastRollingVolumes())
     {
-        std::snprintf(line, sizeof line, "\nrolling %s %.9g", entry.first.c_str(), static_cast<double>(entry.second));
+        std::snprintf(line, sizeof line, "\nrolling %s %.9g", entry.first.c_str(),
+                      static_cast<double>(entry.second));
         text += line;
     }
     return text;
 }
-
 
 TEST_F(GameLuaUpdateTest, FixedStepsRecordPosesInTheLastTwoAndInterpolate)
 {
@@ -738,10 +739,11 @@ TEST_F(GameLuaUpdateTest, ExportedTablesAndCallbackOrderStayAsRecorded)
 #endif
     // SHA-1 of the trace up to every 15th frame, recorded when the export
     // wrote each field through its own string key.
-    const char* recorded[] = {"2B5A7EC0BAD30DE83546591EFD06296885A59409", "E4D2C14458767D4B5A65723A0BF947050ECB012C",
-                              "5D78E7AAC78E2AECCE437A0DFA011CFF4F20CEDC", "B7F4350AF471740CE638BE79FB2C05E7C1208DC1",
-                              "AA24B57BB3A82F51071AB500BD200BEC12120955", "D3C25C1A439ECD4E57786914221282C45F1A747E",
-                              "590BB5E145B73AEC9D5E54F6E3AA29C514A8075A", "B0384490EFCC18C7F7BA5C2D9383B31C4026B447"};
+    const char* recorded[] = {
+        "2B5A7EC0BAD30DE83546591EFD06296885A59409", "E4D2C14458767D4B5A65723A0BF947050ECB012C",
+        "5D78E7AAC78E2AECCE437A0DFA011CFF4F20CEDC", "B7F4350AF471740CE638BE79FB2C05E7C1208DC1",
+        "AA24B57BB3A82F51071AB500BD200BEC12120955", "D3C25C1A439ECD4E57786914221282C45F1A747E",
+        "590BB5E145B73AEC9D5E54F6E3AA29C514A8075A", "B0384490EFCC18C7F7BA5C2D9383B31C4026B447"};
     const float dts[] = {1.0f / 30.0f, 0.02f, 0.05f, 1.0f / 30.0f, 0.1f, 0.01f};
     GameLua& game = harness.start(test::physicsScript());
     harness.run(exportSceneScript);
@@ -754,7 +756,9 @@ TEST_F(GameLuaUpdateTest, ExportedTablesAndCallbackOrderStayAsRecorded)
         game.update(dts[frame % 6]);
         trace += "\nframe " + std::to_string(frame) + "\n" + exportFrame(harness);
         if (frame % 15 == 0)
+        {
             EXPECT_EQ(util::sha1(trace), recorded[frame / 15 - 1]) << "after frame " << frame;
+        }
     }
     // The scene did reach the branches it is for.
     EXPECT_NE(trace.find("projectile shot block"), std::string::npos);
