@@ -219,8 +219,8 @@ struct Totals
     double mean() const { return steps > 0 ? seconds / static_cast<double>(steps) : 0.0; }
 };
 
-const int ROUNDS = 15;
-const int STEPS_PER_ROUND = 20;
+const int ROUNDS = 25;
+const int STEPS_PER_ROUND = 12;
 
 double seconds(std::chrono::steady_clock::time_point start)
 {
