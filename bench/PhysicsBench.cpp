@@ -105,7 +105,6 @@ public:
                 "deadBlocks = {} function playWaterSplash() end");
         game->setPhysicsEnabled(true);
         game->setLevelLimits(-1000, 1000);
-        game->getWorld()->SetAllowSleeping(false);
     }
 
     /// One step as the frame update's loop runs it.
@@ -166,6 +165,7 @@ class RawScene
 public:
     RawScene() : world(b2Vec2(0.0f, 20.0f))
     {
+        // Every body stays awake for the comparison.
         world.SetAllowSleeping(false);
         add(0.0f, GROUND_Y, 80.0f, 1.0f, 0.0f);
         for (const Box& box : pyramid())
@@ -241,6 +241,8 @@ template <class GameStep> bool compare(const char* what, double goal, GameStep g
 {
     GameScene game;
     RawScene raw;
+    // As the raw world: every body stays awake.
+    game.game->getWorld()->SetAllowSleeping(false);
     std::vector<double> gameTimes;
     std::vector<double> rawTimes;
     std::vector<double> ratios;
