@@ -1,12 +1,14 @@
 // A pyramid of 500 dynamic boxes on a static ground, stepped at 1/30 s:
-// through the game (boxes made by createBox from Lua, each step run as the
-// frame update runs it, GameLua as contact filter and listener, the
-// per-step script callbacks present and empty) and on a raw b2World built
-// from the same definitions without filter or listener. Each iteration
-// builds its world outside the timing and times its first 300 steps; the
-// reported time is the mean per step. Before any timing both worlds must
-// give the same poses after 300 steps. A third scene puts the pyramid below
-// a water surface and runs the frame update, timing the water step and
+// through the game (boxes made by createBox from Lua, GameLua as contact
+// filter and listener, the script callbacks present and empty) and on a raw
+// b2World built from the same definitions without filter or listener.
+// Sleeping is off in both, so all 500 bodies stay awake. Box2D cannot copy
+// a world's state, so the two worlds are stepped in lockstep, one step each
+// in turn with the first side alternating, and must hold the same poses
+// after every round: each side is timed on the same world state. A round's
+// ratio is the game's time over the raw time of its steps; the medians over
+// the rounds are printed. A third scene puts the pyramid below a water
+// surface and runs the frame update, timing the water step and
 // b2World::Step of the same physics steps.
 #include "DataKeys.h"
 #include "GameAppBase.h"
@@ -23,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -113,6 +116,14 @@ public:
         game->call("removeBlocks");
     }
 
+    int awakeBodies() const
+    {
+        int awake = 0;
+        for (const b2Body* body = game->getWorld()->GetBodyList(); body != nullptr; body = body->GetNext())
+            awake += body->GetType() == b2_dynamicBody && body->IsAwake() ? 1 : 0;
+        return awake;
+    }
+
     std::string poseHash() const
     {
         std::string bits;
@@ -154,7 +165,8 @@ class RawScene
 public:
     RawScene() : world(b2Vec2(0.0f, 20.0f))
     {
-        world.SetAllowSleeping(true);
+        // Every body stays awake for the comparison.
+        world.SetAllowSleeping(false);
         add(0.0f, GROUND_Y, 80.0f, 1.0f, 0.0f);
         for (const Box& box : pyramid())
             bodies.push_back(add(box.x, box.y, 1.0f, 1.0f, 1.0f));
@@ -206,44 +218,72 @@ struct Totals
     long steps = 0;
     double mean() const { return steps > 0 ? seconds / static_cast<double>(steps) : 0.0; }
 };
-Totals gameTotals;
-Totals rawTotals;
-Totals updateTotals;
+
+const int ROUNDS = 25;
+const int STEPS_PER_ROUND = 12;
+
+double seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+/// Times `gameStep` on a new game scene against a raw step of a new raw
+/// world in lockstep rounds and prints the medians; false when the worlds
+/// part or a body sleeps.
+template <class GameStep> bool compare(const char* what, double goal, GameStep gameStep)
+{
+    GameScene game;
+    RawScene raw;
+    // As the raw world: every body stays awake.
+    game.game->getWorld()->SetAllowSleeping(false);
+    std::vector<double> gameTimes;
+    std::vector<double> rawTimes;
+    std::vector<double> ratios;
+    for (int round = 0; round < ROUNDS; ++round)
+    {
+        double gameSeconds = 0.0;
+        double rawSeconds = 0.0;
+        for (int i = 0; i < STEPS_PER_ROUND; ++i)
+        {
+            for (int turn = 0; turn < 2; ++turn)
+            {
+                auto start = std::chrono::steady_clock::now();
+                if ((turn + round + i) % 2 == 0)
+                {
+                    gameStep(game);
+                    gameSeconds += seconds(start);
+                }
+                else
+                {
+                    raw.step();
+                    rawSeconds += seconds(start);
+                }
+            }
+        }
+        if (game.poseHash() != raw.poseHash() || game.awakeBodies() != static_cast<int>(raw.bodies.size()))
+        {
+            std::printf("%s: the game's world and the raw world parted or slept in round %d: no timing\n",
+                        what, round + 1);
+            return false;
+        }
+        gameTimes.push_back(gameSeconds / STEPS_PER_ROUND);
+        rawTimes.push_back(rawSeconds / STEPS_PER_ROUND);
+        ratios.push_back(gameSeconds / rawSeconds);
+    }
+    std::printf("%s: game %.1f us, raw %.1f us, ratio %.3f (goal: at most %.2f)\n", what,
+                median(gameTimes) * 1e6, median(rawTimes) * 1e6, median(ratios), goal);
+    return true;
+}
+
 Totals waterStepTotals;
 Totals waterWorldTotals;
-
-template <class Scene, class Run> void timeSteps(benchmark::State& bench, Totals& totals, Run run)
-{
-    for (auto _ : bench)
-    {
-        std::unique_ptr<Scene> scene(new Scene);
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < STEPS; ++i)
-            run(*scene);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        bench.SetIterationTime(seconds / STEPS);
-        totals.seconds += seconds;
-        totals.steps += STEPS;
-        benchmark::DoNotOptimize(scene.get());
-    }
-}
-
-void PhysicsStepThroughGame(benchmark::State& bench)
-{
-    timeSteps<GameScene>(bench, gameTotals, [](GameScene& scene) { scene.step(); });
-}
-
-void PhysicsStepRawBox2D(benchmark::State& bench)
-{
-    timeSteps<RawScene>(bench, rawTotals, [](RawScene& scene) { scene.step(); });
-}
-
-/// A whole frame update of 1/30 s: one step, the poses, the export of the
-/// 500 objects to their tables and the script's update.
-void GameUpdateWithExport(benchmark::State& bench)
-{
-    timeSteps<GameScene>(bench, updateTotals, [](GameScene& scene) { scene.game->update(STEP); });
-}
 
 /// Frame updates of 1/30 s with the pyramid in water; the game sums the time
 /// of the water step and of b2World::Step per physics step.
@@ -256,8 +296,7 @@ void WaterUpdate(benchmark::State& bench)
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < STEPS; ++i)
             scene->game->update(STEP);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        bench.SetIterationTime(seconds / STEPS);
+        bench.SetIterationTime(seconds(start) / STEPS);
         const GameLua::StepTimes& times = scene->game->getStepTimes();
         waterStepTotals.seconds += times.waterSeconds;
         waterStepTotals.steps += times.steps;
@@ -266,26 +305,7 @@ void WaterUpdate(benchmark::State& bench)
     }
 }
 
-BENCHMARK(PhysicsStepThroughGame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
-BENCHMARK(PhysicsStepRawBox2D)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
-BENCHMARK(GameUpdateWithExport)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 BENCHMARK(WaterUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
-
-/// Both worlds must move alike before their times mean anything.
-bool sameScene()
-{
-    GameScene game;
-    RawScene raw;
-    for (int i = 0; i < STEPS; ++i)
-    {
-        game.step();
-        raw.step();
-    }
-    std::string gameHash = game.poseHash();
-    std::string rawHash = raw.poseHash();
-    std::printf("pose hash after %d steps: game %s, raw %s\n", STEPS, gameHash.c_str(), rawHash.c_str());
-    return gameHash == rawHash;
-}
 
 } // namespace
 
@@ -298,29 +318,20 @@ int main(int argc, char** argv)
     setDataKeys(std::string(64, '1'), std::string(64, '2'));
 
     int result = 0;
-    if (!sameScene())
-    {
-        std::printf("the game's world and the raw world differ: no timing\n");
+    // The script callbacks around each step are empty.
+    if (!compare("physics step", 1.05, [](GameScene& scene) { scene.step(); }))
         result = 1;
-    }
-    else
-    {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        if (gameTotals.steps > 0 && rawTotals.steps > 0)
-            std::printf("mean step: game %.1f us, raw %.1f us, ratio %.3f (goal: at most 1.1)\n",
-                        gameTotals.mean() * 1e6, rawTotals.mean() * 1e6,
-                        gameTotals.mean() / rawTotals.mean());
-        if (waterStepTotals.steps > 0 && waterWorldTotals.seconds > 0.0)
-            std::printf("in water, per physics step: water step %.1f us, b2World::Step %.1f us, ratio %.3f "
-                        "(goal: at most 0.5)\n",
-                        waterStepTotals.mean() * 1e6, waterWorldTotals.mean() * 1e6,
-                        waterStepTotals.seconds / waterWorldTotals.seconds);
-        if (updateTotals.steps > 0)
-            std::printf("mean 1/30 s frame update with the export of 500 objects: %.1f us\n",
-                        updateTotals.mean() * 1e6);
-    }
+    // One step, the export of the 500 awake objects and the script's update.
+    if (!compare("frame update", 1.15, [](GameScene& scene) { scene.game->update(STEP); }))
+        result = 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (waterStepTotals.steps > 0 && waterWorldTotals.seconds > 0.0)
+        std::printf("in water, per physics step: water step %.1f us, b2World::Step %.1f us, ratio %.3f "
+                    "(goal: at most 0.5)\n",
+                    waterStepTotals.mean() * 1e6, waterWorldTotals.mean() * 1e6,
+                    waterStepTotals.seconds / waterWorldTotals.seconds);
     clearDataKeys();
     std::filesystem::remove_all(folder);
     return result;

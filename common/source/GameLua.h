@@ -625,7 +625,8 @@ private:
     /// Runs one contact callback unless an earlier one of this step failed.
     template <class F> void bridgeContact(F callback);
     void physicsSteps(float dt);
-    void interpolate(float dt);
+    /// The drawn poses, the timed destruction and the objects' tables, in
+    /// one walk of the objects.
     void exportObjects(float dt);
     void exportJoints();
     void exportTouches();
@@ -636,6 +637,10 @@ private:
     PhysicsObject* findObject(const std::string& name) const;
 
     CollisionHandler collisionMatrix[COLLIDER_TYPES][COLLIDER_TYPES];
+    /// Whether any entry has an end or a pre-solve handler; kept with the
+    /// matrix.
+    bool endHandlers = false;
+    bool preSolveHandlers = false;
 
     void registerPhysicsNatives();
     void initCollisionMatrix();

@@ -67,6 +67,8 @@ void GameLua::initCollisionMatrix()
             handler.onPreSolve.clear();
         }
     }
+    endHandlers = false;
+    preSolveHandlers = false;
 }
 
 bool GameLua::matrixShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) const
@@ -97,6 +99,8 @@ void GameLua::matrixBeginContact(b2Contact* contact)
 
 void GameLua::matrixEndContact(b2Contact* contact)
 {
+    if (!endHandlers)
+        return;
     const PhysicsObject* a = objectOf(contact->GetFixtureA());
     const PhysicsObject* b = objectOf(contact->GetFixtureB());
     if (a == nullptr || b == nullptr)
@@ -108,6 +112,10 @@ void GameLua::matrixEndContact(b2Contact* contact)
 
 void GameLua::matrixPreSolve(b2Contact* contact, const b2Manifold* oldManifold)
 {
+    // Runs for every touching contact in every step: without a handler the
+    // two records are not worth reaching.
+    if (!preSolveHandlers)
+        return;
     const PhysicsObject* a = objectOf(contact->GetFixtureA());
     const PhysicsObject* b = objectOf(contact->GetFixtureB());
     if (a == nullptr || b == nullptr)

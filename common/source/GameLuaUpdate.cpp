@@ -8,9 +8,11 @@
 #include "framework/KeyCode.h"
 #include "game/Resources.h"
 #include "gfx/Context.h"
+#include "gfx/RenderState.h"
 #include "lang/Exception.h"
 #include "lang/Log.h"
-#include "gfx/RenderState.h"
+#include "lua/LuaStackGuard.h"
+#include "lua/LuaState.h"
 #include "pf/Accelerometer.h"
 #include "pf/LocalNotifications.h"
 #include "util/JSONValue.h"
@@ -25,6 +27,73 @@ namespace
 
 const float TWO_PI = 6.2831855f;
 const float PI = 3.14159265f;
+
+/// Raw writes to the objects' tables by key strings pushed once per frame:
+/// a write by a C string hashes and interns its key each time, which at 500
+/// objects cost a large part of a physics step.
+class ObjectFields
+{
+public:
+    enum Key
+    {
+        X,
+        Y,
+        ANGLE,
+        SLEEPING,
+        FROZEN,
+        X_VEL,
+        Y_VEL,
+        IN_BUBBLE,
+        KEYS
+    };
+
+    explicit ObjectFields(lua::LuaState* state) : L(state->getLuaState()), guard(L)
+    {
+        static const char* const names[KEYS] = {"x",      "y",    "angle", "sleeping",
+                                                "frozen", "xVel", "yVel",  "inBubble"};
+        // The keys, an object's table, a key and a value.
+        state->reserve(KEYS + 3);
+        keys = lua_gettop(L) + 1;
+        for (const char* name : names)
+            lua_pushstring(L, name);
+    }
+
+    /// Makes `table` the one written to until close.
+    void open(const lua::LuaTable& table)
+    {
+        if (table.getRef() < 0)
+            table.getString("x"); // throws as any use of an empty handle does
+        lua_rawgeti(L, LUA_REGISTRYINDEX, table.getRef());
+    }
+    void close() { lua_pop(L, 1); }
+
+    void setNumber(Key key, float value)
+    {
+        lua_pushvalue(L, keys + key);
+        lua_pushnumber(L, value);
+        lua_rawset(L, -3);
+    }
+    void setBoolean(Key key, bool value)
+    {
+        lua_pushvalue(L, keys + key);
+        lua_pushboolean(L, value);
+        lua_rawset(L, -3);
+    }
+    /// Whether the field holds the boolean true.
+    bool isTrue(Key key)
+    {
+        lua_pushvalue(L, keys + key);
+        lua_rawget(L, -2);
+        bool result = lua_type(L, -1) == LUA_TBOOLEAN && lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        return result;
+    }
+
+private:
+    lua_State* L;
+    lua::LuaStackGuard guard;
+    int keys = 0;
+};
 
 } // namespace
 
@@ -62,7 +131,6 @@ void GameLua::update(float dt)
     if (physicsEnabled)
     {
         physicsSteps(dt);
-        interpolate(dt);
         exportObjects(dt);
         exportJoints();
     }
@@ -233,13 +301,20 @@ void GameLua::physicsSteps(float dt)
     call("clearLuaForceFunctions");
 }
 
-void GameLua::interpolate(float dt)
+void GameLua::exportObjects(float dt)
 {
     float alpha = accumulator / PHYSICS_STEP;
+    bool awake = false;
+    bool moving = false;
+    bool movingAboveTolerance = false;
+    ObjectFields fields(getState());
     for (auto& entry : physicsObjects)
     {
         PhysicsObject* object = entry.second;
-        if (object->body != nullptr && object->body->IsAwake())
+        b2Body* body = object->body;
+
+        // The drawn pose between the last two steps' poses.
+        if (body != nullptr && body->IsAwake())
         {
             const PhysicsObject::Pose& from = object->poses[1 - poseIndex];
             const PhysicsObject::Pose& to = object->poses[poseIndex];
@@ -257,32 +332,21 @@ void GameLua::interpolate(float dt)
                 object->destroyTimerActive = false;
             }
         }
-    }
-}
-
-void GameLua::exportObjects(float dt)
-{
-    bool awake = false;
-    bool moving = false;
-    bool movingAboveTolerance = false;
-    for (auto& entry : physicsObjects)
-    {
-        PhysicsObject* object = entry.second;
-        b2Body* body = object->body;
         if (body == nullptr)
             continue;
-        lua::LuaTable& t = object->luaTable;
+
+        fields.open(object->luaTable);
         if (object->wasAwake || body->IsAwake())
         {
             awake = true;
-            t.set("x", object->x);
-            t.set("y", object->y);
+            fields.setNumber(ObjectFields::X, object->x);
+            fields.setNumber(ObjectFields::Y, object->y);
             float mass = body->GetMass();
             if (mass > 0.0f)
             {
                 if (object->y > 20.0f || object->x < static_cast<float>(levelLimits[0]) ||
                     object->x > static_cast<float>(levelLimits[1]))
-                    t.set("frozen", true);
+                    fields.setBoolean(ObjectFields::FROZEN, true);
             }
             const b2Vec2& velocity = body->GetLinearVelocity();
             float s2 = velocity.LengthSquared();
@@ -292,10 +356,10 @@ void GameLua::exportObjects(float dt)
             // The angular test reads the signed value, as designed.
             if (s2 > 9.0f || (body->GetAngularVelocity() > 0.1f && jointless))
                 moving = true;
-            if (object->colliderType == 3 || (t.isBoolean("inBubble") && t.getBoolean("inBubble")))
+            if (object->colliderType == 3 || fields.isTrue(ObjectFields::IN_BUBBLE))
             {
-                t.set("xVel", velocity.x);
-                t.set("yVel", velocity.y);
+                fields.setNumber(ObjectFields::X_VEL, velocity.x);
+                fields.setNumber(ObjectFields::Y_VEL, velocity.y);
             }
             if (object->colliderType != 3 && object->shape == 0)
             {
@@ -313,8 +377,9 @@ void GameLua::exportObjects(float dt)
                 object->countdown -= dt;
         }
         object->wasAwake = body->IsAwake();
-        t.set("angle", body->GetTransform().q.GetAngle());
-        t.set("sleeping", !object->wasAwake);
+        fields.setNumber(ObjectFields::ANGLE, body->GetTransform().q.GetAngle());
+        fields.setBoolean(ObjectFields::SLEEPING, !object->wasAwake);
+        fields.close();
     }
     set("hasMovingObjects", moving);
     set("hasAwakeObjects", awake);

@@ -1,5 +1,7 @@
 #include "ContactHandler.h"
 #include "GameLua.h"
+#include "PhysicsObject.h"
+#include "PhysicsTestSupport.h"
 
 #include "audio/AudioFormat.h"
 #include "audio/AudioOutput.h"
@@ -9,11 +11,13 @@
 #include "lua/LuaException.h"
 #include "support/CapturingLogListener.h"
 #include "support/GameLuaHarness.h"
+#include "util/SHA1.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,6 +40,126 @@ struct GameLuaUpdateTest : ::testing::Test
 {
     test::GameLuaHarness harness;
 };
+
+/// A scene that reaches every branch of the export: a projectile breaking
+/// blocks, a rolling circle, an object in a bubble, objects frozen below the
+/// ground and beyond the level limits, a body put to sleep, a distance joint,
+/// a destroy link fired by a removal and a collider of type 5. Every script
+/// function the update calls logs itself.
+const char* exportSceneScript =
+    "createBox('ground', '', 0, 10, 60, 1, 0, 0.5, 0, true, false, 0)\n"
+    "for row = 0, 3 do\n"
+    "  for i = 0, 2 do\n"
+    "    local name = _G.string.format('block%d%d', row, i)\n"
+    "    createBox(name, '', 6 + i * 1.05, 9 - 0.5 - 0.1 - row * 1.1, 1, 1, 1, 0.6, 0.1, true, false, 0)\n"
+    "    objects.world[name].strength = 4\n"
+    "    objects.world[name].defence = 0.5\n"
+    "    objects.world[name].materialName = 'wood'\n"
+    "  end\n"
+    "end\n"
+    "createCircle('shot', '', -4, 6, 0.5, 4, 0.5, 0, true, 0)\n"
+    "setColliderType('shot', 3)\n"
+    "objects.world.shot.damageFactors = 'std'\n"
+    "setVelocity('shot', 30, -2)\n"
+    "createCircle('roller', '', -20, 9, 0.5, 1, 0.8, 0, false, 0)\n"
+    "setRollingSound('roller', 'ROLL')\n"
+    "setVelocity('roller', 6, 0)\n"
+    "createBox('bubble', '', 15, 3, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+    "objects.world.bubble.inBubble = true\n"
+    "createBox('faller', '', 40, 5, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+    "createBox('outside', '', 28, 9, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+    "createBox('sleeper', '', -10, 9, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+    "setSleeping('sleeper', true)\n"
+    "createBox('anchor', '', -5, 2, 1, 1, 0, 0.5, 0, true, false, 0)\n"
+    "createBox('hanging', '', -2, 2, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+    "createJoint({ type = 1, name = 'rope', end1 = 'anchor', end2 = 'hanging', frequency = 0 })\n"
+    "createBox('trigger', '', 20, 9, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+    "createBox('linked', '', 22, 9, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+    "createJoint({ type = 5, name = 'link', end1 = 'trigger', end2 = 'linked', destroyTimer = 0.3 })\n"
+    "createBox('ghost', '', -15, 7, 1, 1, 1, 0.5, 0, true, false, 0)\n"
+    "setColliderType('ghost', 5)\n"
+    "frame = 0\n"
+    "log = {}\n"
+    "local function note(text) log[#log + 1] = text end\n"
+    "local function f(x) return _G.string.format('%.17g', x) end\n"
+    "function applyForcesAtPhysicsStep() note('apply') end\n"
+    "function removeBlocks()\n"
+    "  note('remove')\n"
+    "  local names = {}\n"
+    "  for name in _G.pairs(deadBlocks) do names[#names + 1] = name end\n"
+    "  _G.table.sort(names)\n"
+    "  for _, name in _G.ipairs(names) do\n"
+    "    note('dead ' .. name)\n"
+    "    removeObject(name)\n"
+    "    deadBlocks[name] = nil\n"
+    "  end\n"
+    "end\n"
+    "function clearLuaForceFunctions() note('clear') end\n"
+    "function projectileCollision(p, k, damage, dealt)\n"
+    "  note('projectile ' .. p .. ' ' .. k .. ' ' .. f(damage) .. ' ' .. f(dealt))\n"
+    "end\n"
+    "function blockCollision(a, b, impact, hit) note('block ' .. a .. ' ' .. b .. ' ' .. f(impact) .. ' ' .. "
+    "_G.tostring(hit)) end\n"
+    "function update(dt)\n"
+    "  frame = frame + 1\n"
+    "  note('update ' .. f(dt))\n"
+    "  if frame == 15 then removeObject('trigger') end\n"
+    "end\n"
+    "local function sortedKeys(t)\n"
+    "  local keys = {}\n"
+    "  for k in _G.pairs(t) do keys[#keys + 1] = k end\n"
+    "  _G.table.sort(keys, function(a, b) return _G.tostring(a) < _G.tostring(b) end)\n"
+    "  return keys\n"
+    "end\n"
+    "local function value(v)\n"
+    "  if _G.type(v) == 'number' then return f(v) end\n"
+    "  if _G.type(v) == 'table' then return 'table' end\n"
+    "  return _G.type(v) .. ':' .. _G.tostring(v)\n"
+    "end\n"
+    "local function dump(t, out, prefix)\n"
+    "  for _, k in _G.ipairs(sortedKeys(t)) do\n"
+    "    local v = t[k]\n"
+    "    if _G.type(v) == 'table' then dump(v, out, prefix .. _G.tostring(k) .. '.')\n"
+    "    else out[#out + 1] = prefix .. _G.tostring(k) .. '=' .. value(v) end\n"
+    "  end\n"
+    "end\n"
+    "function traceFrame()\n"
+    "  local out = {}\n"
+    "  for _, line in _G.ipairs(log) do out[#out + 1] = line end\n"
+    "  log = {}\n"
+    "  dump(objects, out, 'objects.')\n"
+    "  out[#out + 1] = 'hasMovingObjects=' .. value(hasMovingObjects)\n"
+    "  out[#out + 1] = 'hasAwakeObjects=' .. value(hasAwakeObjects)\n"
+    "  out[#out + 1] = 'hasMovingObjectsAboveTolerance=' .. value(hasMovingObjectsAboveTolerance)\n"
+    "  dump(deadBlocks, out, 'deadBlocks.')\n"
+    "  return _G.table.concat(out, '\\n')\n"
+    "end\n";
+
+/// One frame of the export scene as text: the script calls of the frame, the
+/// objects table, the flags and dead blocks, then the drawn poses and the
+/// rolling volumes of the native side.
+std::string exportFrame(test::GameLuaHarness& h)
+{
+    GameLua& game = *h.game;
+    h.run("traceText = traceFrame()");
+    std::string text = game.getString("traceText");
+    char line[200];
+    for (const auto& entry : game.getPhysicsObjects())
+    {
+        const PhysicsObject* object = entry.second;
+        std::snprintf(line, sizeof line, "\n%s drawn %.9g %.9g %.9g awake %d", entry.first.c_str(),
+                      static_cast<double>(object->x), static_cast<double>(object->y),
+                      static_cast<double>(object->angle), object->wasAwake ? 1 : 0);
+        text += line;
+    }
+    for (const auto& entry : game.getLastRollingVolumes())
+    {
+        std::snprintf(line, sizeof line, "\nrolling %s %.9g", entry.first.c_str(),
+                      static_cast<double>(entry.second));
+        text += line;
+    }
+    return text;
+}
 
 TEST_F(GameLuaUpdateTest, FixedStepsRecordPosesInTheLastTwoAndInterpolate)
 {
@@ -606,6 +730,43 @@ TEST_F(GameLuaAudioTest, OutputStartsWithFocusWhenTheSettingsAllowAudio)
         game.update(0.0f);
         EXPECT_EQ(resources->getAudioOutput()->isStarted(), c.started);
     }
+}
+
+TEST_F(GameLuaUpdateTest, ExportedTablesAndCallbackOrderStayAsRecorded)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the digests were recorded with x86-64 floating point";
+#endif
+    // SHA-1 of the trace up to every 15th frame, recorded when the export
+    // wrote each field through its own string key.
+    const char* recorded[] = {
+        "2B5A7EC0BAD30DE83546591EFD06296885A59409", "E4D2C14458767D4B5A65723A0BF947050ECB012C",
+        "5D78E7AAC78E2AECCE437A0DFA011CFF4F20CEDC", "B7F4350AF471740CE638BE79FB2C05E7C1208DC1",
+        "AA24B57BB3A82F51071AB500BD200BEC12120955", "D3C25C1A439ECD4E57786914221282C45F1A747E",
+        "590BB5E145B73AEC9D5E54F6E3AA29C514A8075A", "B0384490EFCC18C7F7BA5C2D9383B31C4026B447"};
+    const float dts[] = {1.0f / 30.0f, 0.02f, 0.05f, 1.0f / 30.0f, 0.1f, 0.01f};
+    GameLua& game = harness.start(test::physicsScript());
+    harness.run(exportSceneScript);
+    game.takeLevelTables();
+    game.setLevelLimits(-25, 25);
+    game.setPhysicsEnabled(true);
+    std::string trace;
+    for (int frame = 1; frame <= 120; ++frame)
+    {
+        game.update(dts[frame % 6]);
+        trace += "\nframe " + std::to_string(frame) + "\n" + exportFrame(harness);
+        if (frame % 15 == 0)
+        {
+            EXPECT_EQ(util::sha1(trace), recorded[frame / 15 - 1]) << "after frame " << frame;
+        }
+    }
+    // The scene did reach the branches it is for.
+    EXPECT_NE(trace.find("projectile shot block"), std::string::npos);
+    EXPECT_NE(trace.find("dead linked"), std::string::npos);
+    EXPECT_NE(trace.find("objects.world.faller.frozen=boolean:true"), std::string::npos);
+    EXPECT_NE(trace.find("objects.world.outside.frozen=boolean:true"), std::string::npos);
+    EXPECT_NE(trace.find("objects.world.bubble.xVel"), std::string::npos);
+    EXPECT_NE(trace.find("rolling ROLL"), std::string::npos);
 }
 
 } // namespace
