@@ -100,18 +100,19 @@ void writeSprites(const std::string& folder)
     // Box2D keeps a skin of 0.1 units (2 pixels) around every box, so the
     // sprites of boxes are 4 pixels larger than the boxes themselves.
     const std::vector<test::SpriteRecord> sprites = {
-        {"BANK", 0, 0, 444, 64, 222, 32},   {"BOX", 0, 68, 34, 34, 17, 17},   {"PLANK", 38, 68, 94, 14, 47, 7},
-        {"BALL", 136, 68, 24, 24, 12, 12},  {"SAND", 164, 68, 32, 8, 0, 0},   {"WATER", 200, 68, 32, 40, 0, 0},
+        {"BANK", 0, 0, 444, 64, 222, 32},     {"BOX", 0, 68, 34, 34, 17, 17},
+        {"PLANK", 38, 68, 94, 14, 47, 7},     {"BALL", 136, 68, 24, 24, 12, 12},
+        {"SAND", 164, 68, 32, 8, 0, 0},       {"WATER", 200, 68, 32, 40, 0, 0},
         {"HILLS", 236, 68, 240, 150, 0, 150}, {"PARTICLE_LAUNCHERDOT", 0, 106, 10, 10, 5, 5},
-        {"CHIP", 14, 106, 6, 6, 3, 3},      {"DROP", 24, 106, 6, 6, 3, 3},
+        {"CHIP", 14, 106, 6, 6, 3, 3},        {"DROP", 24, 106, 6, 6, 3, 3},
     };
     Canvas c(480, 220);
     // The bank: earth under a band of grass, with a few stones.
     c.rect(0, 0, 444, 64, 0xFF7A5634);
     c.rect(0, 0, 444, 10, 0xFF5DA23A);
     for (int i = 0; i < 6; ++i)
-        c.disc(0, 10, 444, 54, 40.0f + 70.0f * static_cast<float>(i), 32.0f + 10.0f * static_cast<float>(i % 3),
-               5.0f, 0xFF62452A);
+        c.disc(0, 10, 444, 54, 40.0f + 70.0f * static_cast<float>(i),
+               32.0f + 10.0f * static_cast<float>(i % 3), 5.0f, 0xFF62452A);
     c.crate(0, 68, 34, 34, 3, WOOD, WOOD_EDGE);
     c.rect(3, 84, 28, 2, WOOD_EDGE);
     c.crate(38, 68, 94, 14, 2, WOOD, WOOD_EDGE);
@@ -177,9 +178,10 @@ int main(int argc, char** argv)
         const std::string source = TARVOLO_DEMO_SOURCE;
         std::string logic = readText(source + "/scripts/gamelogic.lua");
         logic += "capturePath = " + test::luaString(setup.folder + "/capture.png") + "\n";
-        test::writeBytes(setup.folder + "/scripts/gamelogic.lua", test::encryptWithKey(setup.scriptKey, logic));
-        for (const char* name : {"scripts/blocks.lua", "scripts/particles.lua", "scripts/starLimits.lua",
-                                 "levels/demo.lua"})
+        test::writeBytes(setup.folder + "/scripts/gamelogic.lua",
+                         test::encryptWithKey(setup.scriptKey, logic));
+        for (const char* name :
+             {"scripts/blocks.lua", "scripts/particles.lua", "scripts/starLimits.lua", "levels/demo.lua"})
             test::writeBytes(setup.folder + "/" + name,
                              test::encryptWithKey(setup.scriptKey, readText(source + "/" + name)));
     }

@@ -29,9 +29,9 @@ class ChildProcess
 public:
     /// `environment` adds to or replaces variables of the test's own
     /// environment; a value of "<unset>" removes one.
-    ChildProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
-                 const std::string& workingDirectory, const std::string& stderrPath,
-                 const std::string& stdoutPath = std::string())
+    ChildProcess(const std::vector<std::string>& arguments,
+                 const std::map<std::string, std::string>& environment, const std::string& workingDirectory,
+                 const std::string& stderrPath, const std::string& stdoutPath = std::string())
         : pid(-1), status(0), running(false)
     {
         std::vector<std::string> variables;
@@ -60,8 +60,8 @@ public:
         if (stdoutPath.empty())
             posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         else
-            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                             0600);
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (!workingDirectory.empty())

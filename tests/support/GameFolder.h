@@ -143,9 +143,8 @@ inline std::string defaultGameLogic(const std::string& exitCondition = "true")
 /// config.lua of `setup`.
 inline void writeConfig(const GameFolderFixture& setup)
 {
-    std::string config = "name = '" + setup.name + "'\n" +
-                         "renderer = {'" +
-                         setup.renderer + "'}\nwidth = " + std::to_string(setup.width) +
+    std::string config = "name = '" + setup.name + "'\n" + "renderer = {'" + setup.renderer +
+                         "'}\nwidth = " + std::to_string(setup.width) +
                          "\nheight = " + std::to_string(setup.height) +
                          "\nframerate = 30\n"
                          "publisher = '" +

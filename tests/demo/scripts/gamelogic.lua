@@ -7,12 +7,14 @@ local pairs, ipairs = G.pairs, G.ipairs
 local SCALE = 20                -- pixels per physics unit
 local BLOCK, PROJECTILE = 2, 3  -- collider types
 local LAUNCH = {x = 3, y = -5}  -- where the ball starts, in physics units
+local CAMERA = {x = 0, y = -320} -- the screen's top left, in pixels
 -- Launch velocities by frame; the aiming dots show the first one.
 local SHOTS = {[20] = {x = 29, y = -11}, [80] = {x = 22, y = -12}}
 local FIRST_SHOT = 20
 
--- Set by the writer: where the capture goes. With TARVOLO_DEMO_EXIT=<n> the
--- demo captures frame n and ends; otherwise it plays until the window closes.
+-- With TARVOLO_DEMO_EXIT=<n> the demo captures frame n into capturePath
+-- (which the writer appends) and ends; otherwise it plays until the window
+-- closes.
 local exitFrame = G.tonumber(G.os.getenv('TARVOLO_DEMO_EXIT') or '')
 
 local function buildObject(o)
@@ -42,7 +44,7 @@ function startScene()
   -- The theme draws the water at waterLevel x this scale.
   setPhysicsSimulationScale(SCALE)
   setTheme(level.theme)
-  setTopLeft(0, -320)
+  setTopLeft(CAMERA.x, CAMERA.y)
 
   for _, o in ipairs(level.objects) do buildObject(o) end
   for _, j in ipairs(level.joints) do createJoint(j) end
@@ -107,7 +109,7 @@ function update(dt)
   drawGameNative()
   if frame < FIRST_SHOT then
     -- The dots move along the path as the animation value grows.
-    setRenderState(0, 320, 1, 1, 0, 0, 0, 1)
+    setRenderState(-CAMERA.x, -CAMERA.y, 1, 1, 0, 0, 0, 1)
     g_launcher_scope_animation = frame / 6
     drawLauncherScopeNative(SHOTS[FIRST_SHOT].x, SHOTS[FIRST_SHOT].y, 0)
   end
