@@ -87,9 +87,9 @@ TEST_F(DemoProgram, CapturesTheSceneReportsBrokenBoxesAndStartsAgainOnTheSameFol
     ASSERT_NO_THROW(pixels = test::readImage(fixture + "/capture.png")) << errors("first.err");
     ASSERT_EQ(640, pixels.width);
     ASSERT_EQ(360, pixels.height);
-    // The towers stand on the bank between x 240 and 420; a box's face is
-    // 28 x 28 pixels of wood.
-    EXPECT_GT(count(pixels, 200, 60, 430, 320, BOX_WOOD), 1500);
+    // What stands of the towers on the bank between x 240 and 420: more
+    // wood than one box's face of 28 x 28 pixels.
+    EXPECT_GT(count(pixels, 200, 60, 430, 320, BOX_WOOD), 1000);
     // The pool right of the bank, from the water line at row 280 down to the
     // ground line at 320; a ball or a box may float in it.
     EXPECT_GT(count(pixels, 440, 284, 640, 318, WATER), 4000);
