@@ -21,15 +21,17 @@ namespace test
 {
 
 /// A program started with posix_spawn (no fork in the threaded test
-/// process), its standard error written to a file. Every wait is bounded;
-/// a process still running when the object goes is killed.
+/// process), its standard error written to a file, its standard output to
+/// another one or dropped. Every wait is bounded; a process still running
+/// when the object goes is killed.
 class ChildProcess
 {
 public:
     /// `environment` adds to or replaces variables of the test's own
     /// environment; a value of "<unset>" removes one.
-    ChildProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
-                 const std::string& workingDirectory, const std::string& stderrPath)
+    ChildProcess(const std::vector<std::string>& arguments,
+                 const std::map<std::string, std::string>& environment, const std::string& workingDirectory,
+                 const std::string& stderrPath, const std::string& stdoutPath = std::string())
         : pid(-1), status(0), running(false)
     {
         std::vector<std::string> variables;
@@ -55,7 +57,11 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        if (stdoutPath.empty())
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (!workingDirectory.empty())

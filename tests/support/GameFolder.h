@@ -3,7 +3,8 @@
 // shader folder and data keys, the OpenGL effect files copied unchanged, a
 // sprite sheet holding one opaque 16x16 sprite of one colour, and the
 // encrypted game-logic, star-limit and block scripts. Used by the end-to-end
-// test, the host's program tests and the demo that scripts/run starts.
+// test and the host's program tests; the demo that scripts/run starts takes
+// its configuration and effect files from here.
 
 #include "support/ContainerFixtures.h"
 #include "support/ImageFixtures.h"
@@ -43,6 +44,7 @@ struct GameFolderFixture
     std::string saveKey;
     /// The game-logic script in plain text; defaultGameLogic() when empty.
     std::string gameLogic;
+    std::string name = "Tarvolo Test Game";
     std::string renderer = "gl";
     int width = 320;
     int height = 240;
@@ -98,9 +100,8 @@ inline std::string luaString(const std::string& text)
 /// Draws the sprite and a word every frame, captures frame 30 into
 /// capture.png and, when the Lua expression `exitCondition` holds, asks to
 /// exit at frame 31 (else it runs until the window closes); counts its runs
-/// in settings.runs. `announce` is printed after the capture.
-inline std::string defaultGameLogic(const std::string& exitCondition = "true",
-                                    const std::string& announce = "")
+/// in settings.runs.
+inline std::string defaultGameLogic(const std::string& exitCondition = "true")
 {
     auto number = [](uint32_t value, int shift) { return std::to_string((value >> shift) & 0xFF); };
     std::string script = "local G = _G\n"
@@ -134,21 +135,16 @@ inline std::string defaultGameLogic(const std::string& exitCondition = "true",
                          std::to_string(GAME_TEXT_X) + ", " + std::to_string(GAME_TEXT_Y) +
                          ")\n"
                          "  if frame == 30 then captureScreen('capture.png') end\n";
-    if (!announce.empty())
-        script += "  if frame == 31 then G.print(" + luaString(announce) + ") end\n";
     script += "  if frame == 31 and (" + exitCondition + ") then requestExit() end\n";
     script += "end\n";
     return script;
 }
 
-inline void writeGameFolder(const GameFolderFixture& setup)
+/// config.lua of `setup`.
+inline void writeConfig(const GameFolderFixture& setup)
 {
-    namespace fs = std::filesystem;
-    fs::create_directories(setup.folder);
-
-    std::string config = "name = 'Tarvolo Test Game'\n"
-                         "renderer = {'" +
-                         setup.renderer + "'}\nwidth = " + std::to_string(setup.width) +
+    std::string config = "name = '" + setup.name + "'\n" + "renderer = {'" + setup.renderer +
+                         "'}\nwidth = " + std::to_string(setup.width) +
                          "\nheight = " + std::to_string(setup.height) +
                          "\nframerate = 30\n"
                          "publisher = '" +
@@ -164,15 +160,26 @@ inline void writeGameFolder(const GameFolderFixture& setup)
         config += "saveDataKey = '" + setup.saveKey + "'\n";
     config += setup.extraConfig + "\n";
     writeBytes(setup.folder + "/config.lua", config);
+}
 
-    if (!setup.shaderSource.empty())
-    {
-        fs::create_directories(setup.folder + "/shaders/gl");
-        for (const fs::directory_entry& entry : fs::directory_iterator(setup.shaderSource))
-            if (entry.is_regular_file())
-                fs::copy_file(entry.path(), fs::path(setup.folder) / "shaders/gl" / entry.path().filename(),
-                              fs::copy_options::overwrite_existing);
-    }
+/// The effect files of `setup.shaderSource`, copied whole to shaders/gl.
+inline void copyShaders(const GameFolderFixture& setup)
+{
+    namespace fs = std::filesystem;
+    if (setup.shaderSource.empty())
+        return;
+    fs::create_directories(setup.folder + "/shaders/gl");
+    for (const fs::directory_entry& entry : fs::directory_iterator(setup.shaderSource))
+        if (entry.is_regular_file())
+            fs::copy_file(entry.path(), fs::path(setup.folder) / "shaders/gl" / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+}
+
+inline void writeGameFolder(const GameFolderFixture& setup)
+{
+    std::filesystem::create_directories(setup.folder);
+    writeConfig(setup);
+    copyShaders(setup);
 
     // One opaque 16x16 sprite of one colour, over a 16x16 BMP.
     BmpFixture bmp;

@@ -79,16 +79,19 @@ protected:
     }
 
     /// Starts `program` from the separate working directory with `argument`,
-    /// standard error into `stderrName` under the temporary folder.
+    /// standard error into `stderrName` under the temporary folder, and
+    /// standard output into `stdoutName` there (dropped when empty).
     std::unique_ptr<test::ChildProcess> start(const std::string& program, const std::string& argument,
                                               const std::map<std::string, std::string>& extra = {},
-                                              const std::string& stderrName = "stderr.txt")
+                                              const std::string& stderrName = "stderr.txt",
+                                              const std::string& stdoutName = std::string())
     {
         std::vector<std::string> arguments = {program};
         if (!argument.empty())
             arguments.push_back(argument);
         return std::unique_ptr<test::ChildProcess>(
-            new test::ChildProcess(arguments, environment(extra), elsewhere, root.file(stderrName)));
+            new test::ChildProcess(arguments, environment(extra), elsewhere, root.file(stderrName),
+                                   stdoutName.empty() ? std::string() : root.file(stdoutName)));
     }
 
     std::string errors(const std::string& stderrName = "stderr.txt") const

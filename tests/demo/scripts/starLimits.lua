@@ -1,0 +1,1 @@
+-- Read into starTable at start-up; the demo keeps no scores.

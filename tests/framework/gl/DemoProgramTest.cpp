@@ -1,0 +1,130 @@
+// The demo that scripts/run starts: the folder of write_demo_game, run by the
+// program as scripts/run runs it without a display (TARVOLO_DEMO_EXIT set to
+// the frame to capture), and the same folder written and started again.
+#include "framework/program/ProgramRun.h"
+
+#include "support/GameFolder.h"
+#include "support/ImageFile.h"
+#include "util/AES.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+/// The demo's colours, 0xRRGGBB, as its writer and theme give them.
+const uint32_t BOX_WOOD = 0xC8914B;
+const uint32_t WATER = 0x3C82C8;
+const uint32_t TEXT = 0x1E285A;
+
+class DemoProgram : public hosttest::ProgramRun
+{
+protected:
+    /// Writes (or writes again) the demo into the fixture folder.
+    void writeDemo()
+    {
+        test::ChildProcess writer({WRITE_DEMO_GAME, fixture, TARVOLO_SHADER_DIR}, environment(), elsewhere,
+                                  root.file("writer.txt"));
+        ASSERT_TRUE(writer.wait(60)) << "hangs";
+        ASSERT_EQ(0, writer.exitStatus()) << errors("writer.txt");
+    }
+
+    /// Runs the demo until it ends after frame `exitFrame`; its status, or
+    /// -1000 when it hangs. Output goes to `name`.out and `name`.err.
+    int run(int exitFrame, const std::string& name)
+    {
+        // As in the other game runs: llvmpipe leaves thread-local blocks
+        // behind that no suppression can name.
+        auto program = start(TARVOLO_PROGRAM, fixture + "/config.lua",
+                             {{"SDL_AUDIODRIVER", "dummy"},
+                              {"ASAN_OPTIONS", "detect_leaks=0"},
+                              {"TARVOLO_DEMO_EXIT", std::to_string(exitFrame)}},
+                             name + ".err", name + ".out");
+        if (!program->wait(180))
+            return -1000;
+        return program->exitStatus();
+    }
+
+    /// The number of broken boxes that the output's first line reports, or
+    /// -1 when the output is not that line and then the capture's path.
+    int brokenBoxes(const std::string& name)
+    {
+        const std::string output = test::readFile(root.file(name + ".out"));
+        std::smatch match;
+        const std::regex expected("Demo: (\\d+) boxes broken\nCapture: " + fixture + "/capture.png\n");
+        if (!std::regex_match(output, match, expected))
+        {
+            ADD_FAILURE() << "output: " << output;
+            return -1;
+        }
+        return std::stoi(match[1]);
+    }
+
+    /// Pixels of colour `rgb` (within 12 per channel) in a rectangle.
+    static int count(const test::Pixels& pixels, int x0, int y0, int x1, int y1, uint32_t rgb)
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += pixels.is(x, y, rgb, 12) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(DemoProgram, CapturesTheSceneReportsBrokenBoxesAndStartsAgainOnTheSameFolder)
+{
+    HOSTTEST_REQUIRE_DISPLAY();
+    writeDemo();
+    ASSERT_EQ(0, run(150, "first")) << errors("first.err");
+    EXPECT_GE(brokenBoxes("first"), 1) << errors("first.err");
+
+    test::Pixels pixels;
+    ASSERT_NO_THROW(pixels = test::readImage(fixture + "/capture.png")) << errors("first.err");
+    ASSERT_EQ(640, pixels.width);
+    ASSERT_EQ(360, pixels.height);
+    // What stands of the towers on the bank between x 240 and 420: more
+    // wood than one box's face of 28 x 28 pixels.
+    EXPECT_GT(count(pixels, 200, 60, 430, 320, BOX_WOOD), 1000);
+    // The pool right of the bank, from the water line at row 280 down to the
+    // ground line at 320; a ball or a box may float in it.
+    EXPECT_GT(count(pixels, 440, 284, 640, 318, WATER), 4000);
+    // The line of text at the top left.
+    EXPECT_GT(count(pixels, 10, 8, 260, 40, TEXT), 40);
+
+    // scripts/run writes the folder again before every start: the keys stay
+    // and the saves of the first run are read back.
+    const std::string config = test::readFile(fixture + "/config.lua");
+    writeDemo();
+    EXPECT_EQ(config, test::readFile(fixture + "/config.lua"));
+    ASSERT_EQ(0, run(150, "second")) << errors("second.err");
+    EXPECT_GE(brokenBoxes("second"), 1);
+    EXPECT_FALSE(test::exists(data + "/Tarvolo/Demo/settings.lua.unreadable"));
+    const std::string saveKey =
+        config.substr(config.find("saveDataKey = '") + std::string("saveDataKey = '").size(), 64);
+    std::vector<uint8_t> cipher;
+    {
+        const std::string bytes = test::readFile(data + "/Tarvolo/Demo/settings.lua");
+        cipher.assign(bytes.begin(), bytes.end());
+    }
+    std::vector<uint8_t> plain;
+    ASSERT_TRUE(util::AES(test::keyFromHex(saveKey), util::KEYLENGTH_FROM_KEY).decrypt(cipher, plain));
+    EXPECT_NE(std::string(plain.begin(), plain.end()).find("runs = 2"), std::string::npos);
+}
+
+TEST_F(DemoProgram, ThreeHundredFramesBreakBoxesAndSplashWithoutAnError)
+{
+    HOSTTEST_REQUIRE_DISPLAY();
+    writeDemo();
+    ASSERT_EQ(0, run(300, "long")) << errors("long.err");
+    EXPECT_GE(brokenBoxes("long"), 1);
+    const std::string log = errors("long.err");
+    EXPECT_EQ(std::string::npos, log.find("ERROR")) << log;
+    EXPECT_NE(std::string::npos, log.find("Demo: splash")) << log;
+}
+
+} // namespace
