@@ -185,7 +185,7 @@ void GameLua::registerNatives()
 
 void GameLua::createStartUpAssets()
 {
-    loadLuaFile(getString("scriptPath") + "/blocks.lua", "blockTable");
+    loadLuaFile(scriptFile("blocks.lua"), "blockTable");
     blockTable = getTable("blockTable");
     call("createStartUpAssets");
     if (audio::AudioOutput* output = resources->getAudioOutput())

@@ -88,9 +88,15 @@ bool GameLua::checkForLuaFile(std::string path)
     }
 }
 
+std::string GameLua::scriptFile(const char* name)
+{
+    const std::string folder = getString("scriptPath");
+    return folder.empty() ? std::string(name) : folder + "/" + name;
+}
+
 void GameLua::loadParticleFile()
 {
-    loadLuaFile(getString("scriptPath") + "/particles.lua", "particleTable");
+    loadLuaFile(scriptFile("particles.lua"), "particleTable");
 }
 
 void GameLua::loadLevel(std::string name, std::string key)
@@ -116,7 +122,7 @@ void GameLua::loadLevel(std::string name, std::string key)
     try
     {
         LANG_LOG_INFO("Loading blocks...\n");
-        loadLuaFile(getString("scriptPath") + "/blocks.lua", "blockTable");
+        loadLuaFile(scriptFile("blocks.lua"), "blockTable");
         loadParticleFile();
         takeLevelTables();
         b2SetMaxTranslation(2.0f);

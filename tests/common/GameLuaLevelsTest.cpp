@@ -452,6 +452,14 @@ TEST_F(GameLuaLevelsTest, NamesThatStayInsideTheirFolderKeepWorking)
     EXPECT_EQ(0, presented);
 }
 
+TEST_F(GameLuaLevelsTest, WithoutAScriptFolderTheDataFilesLieAtTheTopOfTheDataFolder)
+{
+    harness.writeData("particles.lua", PARTICLES);
+    run("scriptPath = '' particleTable = nil loadParticleFile()");
+    EXPECT_EQ("5", eval("particleTable.particles.splash.lifeTime"));
+    EXPECT_EQ(0, presented);
+}
+
 TEST(LevelCheckTest, ResponsesGiveTodayAndTheTimeToTheNextLevel)
 {
     struct Case
