@@ -1,8 +1,9 @@
 // libFuzzer target for the path-name readers: io::URI parsing, normalising,
 // resolving and relativising, io::PathName splitting and joining, the file
-// format lookup and the mount resolution. The input is the text; a line
-// break splits it into a base and a relative part. Only io::resolve of the
-// virtual file system runs, so no input ever opens, reads or writes a file.
+// format lookup, the mount resolution and the resolution of script names
+// inside their folder. The input is the text; a line break splits it into a
+// base and a relative part. Only io::resolve of the virtual file system
+// runs, so no input ever opens, reads or writes a file.
 
 #include "io/DataFolders.h"
 #include "io/FileFormat.h"
@@ -10,7 +11,9 @@
 #include "io/PathName.h"
 #include "io/URI.h"
 #include "io/VFS.h"
+#include "lang/Exception.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -86,6 +89,40 @@ void exercisePath(const char* base, const char* relative)
     }
 }
 
+/// A name that resolves lies inside its folder: no root, drive, zero byte,
+/// backslash or empty, "." or ".." segment, and joined to a folder it keeps
+/// that folder in front.
+void exerciseFolderName(const std::string& name)
+{
+    std::string inside;
+    try
+    {
+        inside = io::resolveInFolder("fuzz", name);
+    }
+    catch (const lang::Exception&)
+    {
+        return;
+    }
+    check(inside.find('\0') == std::string::npos && inside.find('\\') == std::string::npos);
+    const std::string framed = "/" + inside + "/";
+    check(inside.empty() ||
+          (framed.find("//") == std::string::npos && framed.find("/./") == std::string::npos &&
+           framed.find("/../") == std::string::npos));
+    const size_t first = inside.find('/');
+    const std::string head = inside.substr(0, first);
+    check(!(head.size() == 2 && head[1] == ':' && std::isalpha(static_cast<unsigned char>(head[0]))));
+    try
+    {
+        const std::string joined = io::PathName("/srv/game", inside).toString();
+        check(joined.compare(0, 10, "/srv/game/") == 0);
+        check((joined + "/").find("/../") == std::string::npos);
+    }
+    catch (const io::IOException&)
+    {
+        // Longer than the path buffer.
+    }
+}
+
 void mountOnce()
 {
     static bool mounted = false;
@@ -117,6 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Texts with zero bytes end at the first one, as C strings do.
     exercisePath(text.c_str(), nullptr);
     exercisePath(first.c_str(), second.c_str());
+    exerciseFolderName(text);
+    exerciseFolderName(first);
     try
     {
         const std::string saved = io::makeAppDataFilePath(first);

@@ -16,6 +16,7 @@
 #include "game/TextGroupSet.h"
 #include "gfx/Context.h"
 #include "gfx/RenderState.h"
+#include "io/DataFolders.h"
 #include "lang/Exception.h"
 #include "lang/Log.h"
 #include "lang/ReportException.h"
@@ -184,7 +185,7 @@ void GameLua::registerNatives()
 
 void GameLua::createStartUpAssets()
 {
-    loadLuaFile(getString("scriptPath") + "/blocks.lua", "blockTable");
+    loadLuaFile(scriptFile("blocks.lua"), "blockTable");
     blockTable = getTable("blockTable");
     call("createStartUpAssets");
     if (audio::AudioOutput* output = resources->getAudioOutput())
@@ -381,7 +382,7 @@ void GameLua::setMaxTranslation(float value)
 
 void GameLua::captureScreen(std::string path)
 {
-    screenshotPath = path;
+    screenshotPath = io::resolveInFolder("captureScreen", path);
     screenshotPending = true;
 }
 

@@ -454,6 +454,9 @@ public:
     /// Into `target`, or into a new object table stored as target[key].
     void loadLuaFileToObject(std::string path, lua::LuaTable target, std::string key);
     bool checkForLuaFile(std::string path);
+    /// The data file `name` in the scripts' folder ("scriptPath"); with no
+    /// folder set, `name` alone, so that it does not read as absolute.
+    std::string scriptFile(const char* name);
     void loadParticleFile();
     /// Clears the world and loads the level into `loadedObjects`; a failure
     /// is logged. Refused with lua::LuaException while the world is locked.

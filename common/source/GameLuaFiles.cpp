@@ -9,6 +9,7 @@
 #include "io/BundleInputStream.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
+#include "io/DataFolders.h"
 #include "io/ReplacingFileOutputStream.h"
 #include "io/IOException.h"
 #include "lang/Exception.h"
@@ -98,7 +99,8 @@ void GameLua::loadLuaFile(std::string path, std::string tableName)
 {
     try
     {
-        lang::Ptr<io::InputStream> in(new io::BundleInputStream(app->getPath(path)));
+        const std::string inside = io::resolveInFolder("loadLuaFile", path);
+        lang::Ptr<io::InputStream> in(new io::BundleInputStream(app->getPath(inside)));
         std::vector<uint8_t> cipher = LuaFileReader::readAll(*in);
         if (tableName.empty())
         {
@@ -180,6 +182,7 @@ void GameLua::writeLuaTableFile(const std::string& path, const lua::LuaTable& ta
 
 void GameLua::saveLuaFile(std::string fileName, std::string tableName, bool encrypted)
 {
+    const std::string inside = io::resolveInFolder("saveLuaFile", fileName);
     if (isTable(tableName))
-        writeLuaTableFile(fileName, getTable(tableName), encrypted);
+        writeLuaTableFile(inside, getTable(tableName), encrypted);
 }

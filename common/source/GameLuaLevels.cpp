@@ -9,6 +9,7 @@
 #include "PhysicsObject.h"
 
 #include "io/BundleInputStream.h"
+#include "io/DataFolders.h"
 #include "io/FileSystem.h"
 #include "io/PathName.h"
 #include "io/URI.h"
@@ -51,7 +52,8 @@ void GameLua::loadLuaFileToObject(std::string path, lua::LuaTable target, std::s
 {
     try
     {
-        lang::Ptr<io::InputStream> in(new io::BundleInputStream(app->getPath(path)));
+        const std::string inside = io::resolveInFolder("loadLuaFileToObject", path);
+        lang::Ptr<io::InputStream> in(new io::BundleInputStream(app->getPath(inside)));
         std::vector<uint8_t> cipher = LuaFileReader::readAll(*in);
         if (key.empty())
         {
@@ -76,7 +78,8 @@ bool GameLua::checkForLuaFile(std::string path)
 {
     try
     {
-        lang::Ptr<io::InputStream> in(new io::BundleInputStream(app->getPath(path)));
+        const std::string inside = io::resolveInFolder("checkForLuaFile", path);
+        lang::Ptr<io::InputStream> in(new io::BundleInputStream(app->getPath(inside)));
         return true;
     }
     catch (const lang::Exception&)
@@ -85,9 +88,15 @@ bool GameLua::checkForLuaFile(std::string path)
     }
 }
 
+std::string GameLua::scriptFile(const char* name)
+{
+    const std::string folder = getString("scriptPath");
+    return folder.empty() ? std::string(name) : folder + "/" + name;
+}
+
 void GameLua::loadParticleFile()
 {
-    loadLuaFile(getString("scriptPath") + "/particles.lua", "particleTable");
+    loadLuaFile(scriptFile("particles.lua"), "particleTable");
 }
 
 void GameLua::loadLevel(std::string name, std::string key)
@@ -95,6 +104,9 @@ void GameLua::loadLevel(std::string name, std::string key)
     // Inside a contact callback DestroyBody would skip the bodies while
     // their records go.
     physics_checks::requireUnlocked("loadLevel", name, world.get());
+    // A level name is a path of the mounted file system: its leading '/'
+    // is that root. Refused before the world is touched.
+    const std::string levelPath = "/" + io::resolveInFolder("loadLevel", name, true);
 
     velocityOverrideObjects.clear();
     accumulator = 0.0f;
@@ -110,7 +122,7 @@ void GameLua::loadLevel(std::string name, std::string key)
     try
     {
         LANG_LOG_INFO("Loading blocks...\n");
-        loadLuaFile(getString("scriptPath") + "/blocks.lua", "blockTable");
+        loadLuaFile(scriptFile("blocks.lua"), "blockTable");
         loadParticleFile();
         takeLevelTables();
         b2SetMaxTranslation(2.0f);
@@ -137,7 +149,7 @@ void GameLua::loadLevel(std::string name, std::string key)
 
         LANG_LOG_INFO("Loading level from file...\n");
         std::vector<uint8_t> levelKey = LuaFileReader::levelKey(getScriptDataKey(), key);
-        lang::Ptr<io::InputStream> in = io::openInputStream(io::URI(name + ".lua"));
+        lang::Ptr<io::InputStream> in = io::openInputStream(io::URI(levelPath + ".lua"));
         std::string fileName = io::PathName(in->toString()).getFileName();
         lua::LuaTable level = LuaFileReader::readLevel(getState(), levelKey, LuaFileReader::readAll(*in), fileName);
         set("loadedObjects", level);
@@ -150,6 +162,7 @@ void GameLua::loadLevel(std::string name, std::string key)
 
 void GameLua::saveLevel(std::string name)
 {
+    const std::string inside = io::resolveInFolder("saveLevel", name);
     lua::LuaState* state = getState();
     lua::LuaTable description(state);
     struct Kept
@@ -220,7 +233,7 @@ void GameLua::saveLevel(std::string name)
         }
     }
     description.set("world", worldDescription);
-    writeLuaTableFile(name + ".lua", description, false);
+    writeLuaTableFile(inside + ".lua", description, false);
 }
 
 void GameLua::checkLevelAvailabilityOnline()
@@ -259,10 +272,18 @@ int GameLua::getOnlineCheckStatus(lua::LuaState* state)
 
 void GameLua::createDirectory(std::string path)
 {
-    io::createDirectory(app->getPath(path));
+    io::createDirectory(app->getPath(io::resolveInFolder("createDirectory", path)));
 }
 
 bool GameLua::checkDirectory(std::string path)
 {
-    return io::pathExists(path);
+    try
+    {
+        // Checked where the script wrote it: below the working directory.
+        return io::pathExists(io::resolveInFolder("checkDirectory", path));
+    }
+    catch (const lang::Exception&)
+    {
+        return false;
+    }
 }

@@ -53,7 +53,7 @@ void GameLua::registerThemeNatives()
 void GameLua::setTheme(std::string theme)
 {
     if (!isTable("blockTable"))
-        loadLuaFile(getString("scriptPath") + "/blocks.lua", "blockTable");
+        loadLuaFile(scriptFile("blocks.lua"), "blockTable");
     lua::LuaTable chosen = getTable("blockTable").getTable("themes").getTable(theme);
     lua::LuaTable colour = chosen.getTable("color");
     themeColour[0] = colour.getNumber("r");

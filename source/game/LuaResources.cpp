@@ -7,6 +7,7 @@
 #include "game/SystemFont.h"
 #include "gfx/Context.h"
 #include "gfx/RenderState.h"
+#include "io/DataFolders.h"
 #include "lang/FloatToInt.h"
 #include "pf/Launcher.h"
 
@@ -63,7 +64,7 @@ bool isOpenableLink(const std::string& url)
 
 LuaResources::LuaResources(lua::LuaState* state, gfx::Context* context) : LuaObject(state), resources(context)
 {
-    setMethod("setPath", this, &LuaResources::setPath);
+    setMethod("setPath", this, &LuaResources::setScriptPath);
     setRawMethod("createSpriteSheet", this, &LuaResources::createSpriteSheet);
     setRawMethod("createCompoSpriteSet", this, &LuaResources::createCompoSpriteSet);
     setRawMethod("createBitmapFont", this, &LuaResources::createBitmapFont);
@@ -119,6 +120,11 @@ LuaResources::~LuaResources() {}
 void LuaResources::setPath(const std::string& path)
 {
     resources.setPath(path);
+}
+
+void LuaResources::setScriptPath(const std::string& path)
+{
+    resources.setPath(io::resolveInFolder("setPath", path));
 }
 
 void LuaResources::setMasterVolume(float volume)

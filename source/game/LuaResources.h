@@ -27,10 +27,13 @@ public:
     /// 0 without an audio output.
     float getMasterVolume() const { return resources.getMasterVolume(); }
 
+    /// The resource folder as the game sets it; it may lie anywhere.
     void setPath(const std::string& path);
     void setMasterVolume(float volume);
 
 private:
+    /// The table's setPath: the folder must lie inside the data folder.
+    void setScriptPath(const std::string& path);
     // Typed functions: the bridge reads and checks their arguments.
     void createAudioOutput(int channels, int bitsPerSample, int samplesPerSecond);
     void createAudioInput(int channels, int bitsPerSample, int samplesPerSecond);

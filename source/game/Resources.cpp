@@ -18,6 +18,7 @@
 #include "gfx/Image.h"
 #include "io/BundleInputStream.h"
 #include "io/ByteArrayInputStream.h"
+#include "io/DataFolders.h"
 #include "io/FileFormat.h"
 #include "io/IOException.h"
 #include "lang/Exception.h"
@@ -79,12 +80,13 @@ void Resources::setPath(const std::string& path)
     resourcePath = io::PathName(path);
 }
 
-std::string Resources::fullPath(const std::string& file) const
+std::string Resources::fullPath(const char* function, const std::string& file) const
 {
+    const std::string inside = io::resolveInFolder(function, file);
     const std::string folder = resourcePath.toString();
     if (folder.empty())
-        return file;
-    return io::PathName(folder, file).toString();
+        return inside;
+    return io::PathName(folder, inside).toString();
 }
 
 // ---------------------------------------------------------------- registration
@@ -141,7 +143,7 @@ SpriteSheet* Resources::createSpriteSheet(const std::string& file, bool forceRel
     auto it = spriteSheets.find(key);
     if (!forceReload && it != spriteSheets.end())
         return it->second.get();
-    lang::Ptr<SpriteSheet> sheet = new SpriteSheet(fullPath(file), context);
+    lang::Ptr<SpriteSheet> sheet = new SpriteSheet(fullPath("createSpriteSheet", file), context);
     replaceSheet(key, sheet.get());
     return sheet.get();
 }
@@ -155,7 +157,7 @@ CompoSpriteSet* Resources::createCompoSpriteSet(const std::string& file, bool fo
     lang::Ptr<CompoSpriteSet> set;
     {
         // The whole file in memory, parsed from there.
-        io::BundleInputStream in(fullPath(file));
+        io::BundleInputStream in(fullPath("createCompoSpriteSet", file));
         io::ByteArrayInputStream bytes(in);
         set = new CompoSpriteSet(this, bytes);
     }
@@ -169,7 +171,7 @@ IFont* Resources::createBitmapFont(const std::string& file, bool forceReload)
     auto it = fonts.find(key);
     if (!forceReload && it != fonts.end())
         return it->second.get();
-    lang::Ptr<IFont> font = new BitmapFont(fullPath(file), context);
+    lang::Ptr<IFont> font = new BitmapFont(fullPath("createBitmapFont", file), context);
     fonts[key] = font;
     return font.get();
 }
@@ -191,7 +193,7 @@ TextGroupSet* Resources::createTextGroupSet(const std::string& file, bool forceR
     auto it = textGroupSets.find(key);
     if (!forceReload && it != textGroupSets.end())
         return it->second.get();
-    lang::Ptr<TextGroupSet> set = new TextGroupSet(fullPath(file));
+    lang::Ptr<TextGroupSet> set = new TextGroupSet(fullPath("createTextGroupSet", file));
     textGroupSets[key] = set;
     set->read();
     return set.get();
@@ -254,7 +256,7 @@ void Resources::putClip(const std::string& name, audio::AudioClip* clip)
 audio::AudioClip* Resources::createAudio(const std::string& file, const std::string& name, bool streamed)
 {
     requireOutput("Trying to create audio but no audio output has been created");
-    lang::Ptr<io::InputStream> stream = new io::BundleInputStream(fullPath(file));
+    lang::Ptr<io::InputStream> stream = new io::BundleInputStream(fullPath("createAudio", file));
     const int fileFormat = static_cast<int>(io::getFileFormat(file));
     lang::Ptr<audio::AudioClip> clip;
     if (streamed)

@@ -213,8 +213,9 @@ public:
     gfx::Context* getContext() const { return context; }
 
 private:
-    /// The data-folder path of a resource file.
-    std::string fullPath(const std::string& file) const;
+    /// The data-folder path of a resource file, which must lie inside the
+    /// resource folder; `function` names the caller in the refusal.
+    std::string fullPath(const char* function, const std::string& file) const;
     void registerSheet(const std::string& key, SpriteSheet* sheet);
     void unregisterSheet(SpriteSheet* sheet);
     void registerSet(const std::string& key, CompoSpriteSet* set);

@@ -1,6 +1,9 @@
 #include "io/DataFolders.h"
 
 #include "io/PathName.h"
+#include "lang/Exception.h"
+
+#include <vector>
 
 namespace io
 {
@@ -28,7 +31,46 @@ std::string makeFolderFilePath(const std::string& folder, const std::string& pat
     return PathName(folder.c_str(), path.c_str() + start).toString();
 }
 
+bool isDrive(const std::string& segment)
+{
+    const char c = segment.empty() ? 0 : segment[0];
+    return segment.size() == 2 && segment[1] == ':' && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+}
+
 } // namespace
+
+std::string resolveInFolder(const std::string& function, const std::string& name, bool rooted)
+{
+    size_t begin = rooted && !name.empty() && name[0] == '/' ? 1 : 0;
+    bool inside = name.find('\0') == std::string::npos &&
+                  (begin == name.size() || (name[begin] != '/' && name[begin] != '\\'));
+    std::vector<std::string> segments;
+    while (inside && begin <= name.size())
+    {
+        size_t end = name.find_first_of("/\\", begin);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string segment = name.substr(begin, end - begin);
+        begin = end + 1;
+        if (segment == "..")
+        {
+            inside = !segments.empty();
+            if (inside)
+                segments.pop_back();
+        }
+        else if (!segment.empty() && segment != ".")
+        {
+            segments.push_back(segment);
+        }
+    }
+    // Joined to a folder, a drive would start a path of its own.
+    if (!inside || (!segments.empty() && isDrive(segments.front())))
+        throw lang::Exception(lang::Format("{0}: \"{1}\" is not a name inside its folder", function, name));
+    std::string resolved;
+    for (const std::string& segment : segments)
+        resolved += (resolved.empty() ? "" : "/") + segment;
+    return resolved;
+}
 
 std::string getBundlePath()
 {

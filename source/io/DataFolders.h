@@ -20,4 +20,14 @@ std::string makeBundleFilePath(const std::string& path);
 /// The same for the writable data folder.
 std::string makeAppDataFilePath(const std::string& path);
 
+/// A file or folder name from a script, resolved inside the folder it is
+/// relative to: backslashes become '/', empty and "." segments go, and ".."
+/// takes back the segment before it ("levels/../levels/a" is "levels/a").
+/// The result never starts with '/' or a drive and holds no ".."; the
+/// folder itself is "". Throws lang::Exception naming `function` and `name`
+/// when the name is absolute ('/', '\' or a drive such as "C:" first),
+/// holds a zero byte or climbs above the folder. With `rooted`, as for the
+/// paths of the mounted file system, one leading '/' stands for the folder.
+std::string resolveInFolder(const std::string& function, const std::string& name, bool rooted = false);
+
 } // namespace io

@@ -41,7 +41,8 @@ int rootLength(const char* s)
 /// Folds "./" and "dir/../" in place. Only whole segments count, so names
 /// that merely contain dots ("b..c", "dir.") are left alone. A path that
 /// starts with "../" is left as it is from there on. In an absolute path
-/// "../" right after the root is dropped, so the path stays below the root.
+/// "../", or a final "..", right after the root is dropped, so the path
+/// stays at or below the root.
 void foldDots(char* s)
 {
     const int root = rootLength(s);
@@ -49,7 +50,11 @@ void foldDots(char* s)
     while (s[p] != 0 && s[p + 1] != 0)
     {
         bool segmentStart = p == 0 || s[p - 1] == '/';
-        if (segmentStart && s[p] == '.' && s[p + 1] == '.' && s[p + 2] == '/')
+        if (segmentStart && p > 0 && p == root && s[p] == '.' && s[p + 1] == '.' && s[p + 2] == 0)
+        {
+            removeRange(s, p, p + 2);
+        }
+        else if (segmentStart && s[p] == '.' && s[p + 1] == '.' && s[p + 2] == '/')
         {
             if (p == 0)
                 break;

@@ -8,6 +8,7 @@
 #include "io/IOException.h"
 #include "io/URI.h"
 #include "io/VFS.h"
+#include "lang/Exception.h"
 #include "lang/Log.h"
 #include "lang/Mutex.h"
 #include "lang/ReportException.h"
@@ -26,6 +27,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,10 +39,12 @@ namespace
 {
 
 int presented = 0;
+std::string lastReport;
 
-lang::ReportChoice countReport(const char*, const char*)
+lang::ReportChoice countReport(const char*, const char* message)
 {
     ++presented;
+    lastReport = message;
     return lang::ReportChoice::Ignore;
 }
 
@@ -343,9 +347,120 @@ TEST_F(GameLuaLevelsTest, DirectoriesAreMadeOneLevelAndCheckedAsWritten)
     run("createDirectory('made') createDirectory('made') createDirectory('missing/child')");
     EXPECT_TRUE(std::filesystem::is_directory(harness.folder.file("base/made")));
     EXPECT_FALSE(std::filesystem::exists(harness.folder.file("base/missing")));
+    // An absolute name is refused even where the folder exists.
     run("r1 = checkDirectory('') r2 = checkDirectory('" + harness.folder.file("base/made") +
         "') r3 = checkDirectory('made') r4 = checkDirectory('nothing')");
-    EXPECT_EQ("false true true false", eval("_G.tostring(r1) .. ' ' .. _G.tostring(r2) .. ' ' .. _G.tostring(r3) .. ' ' .. _G.tostring(r4)"));
+    EXPECT_EQ("false false true false", eval("_G.tostring(r1) .. ' ' .. _G.tostring(r2) .. ' ' .. "
+                                             "_G.tostring(r3) .. ' ' .. _G.tostring(r4)"));
+}
+
+TEST_F(GameLuaLevelsTest, NamesOutsideTheirFolderAreRefusedBeforeAnythingIsOpened)
+{
+    // The data folder is the working directory, as in the game; the victim
+    // lies beside it and beside the writable folder, and reads as a level
+    // and as a data file.
+    io::setBundlePath(harness.folder.file("base"));
+    const std::string victim = harness.folder.file("victim.lua");
+    const std::string old = encryptText(keyBytes(scriptKeyText()), "filename = 'victim.lua' stolen = 1");
+    writeFile(victim, old);
+    harness.addBox("a", 0, 0, 1, 1, 1);
+    run("t = { x = 1 } objects.theme = 'kept'");
+
+    struct Refused
+    {
+        const char* function;
+        std::string name;
+        const char* rest; // the arguments after the name
+    };
+    const Refused refused[] = {
+        {"saveLuaFile", "../victim.lua", ", 't', false"},
+        {"saveLuaFile", victim, ", 't', false"},
+        {"saveLuaFile", "../victim.lua", ", 't', true"},
+        {"saveLuaFile", victim, ", 't', true"},
+        {"saveLevel", "../victim", ""},
+        {"saveLevel", victim.substr(0, victim.size() - 4), ""},
+        {"createDirectory", "../made", ""},
+        {"createDirectory", harness.folder.file("made"), ""},
+        {"captureScreen", "../shot.png", ""},
+        {"loadLevel", "/levels/../../victim", ", ''"},
+    };
+    for (const Refused& r : refused)
+    {
+        const std::string call = std::string(r.function) + "('" + r.name + "'" + r.rest + ")";
+        SCOPED_TRACE(call);
+        std::string message = "<no exception>";
+        try
+        {
+            run(call);
+        }
+        catch (const lang::Exception& e)
+        {
+            message = e.what();
+        }
+        const std::string refusal =
+            std::string(r.function) + ": \"" + r.name + "\" is not a name inside its folder";
+        EXPECT_NE(std::string::npos, message.find(refusal)) << message;
+    }
+    EXPECT_EQ(old, readFile(victim));
+    EXPECT_FALSE(exists(harness.folder.file("made")));
+    std::string shot;
+    EXPECT_FALSE(game().takeScreenshotRequest(shot));
+    EXPECT_EQ(1, game().getWorld()->GetBodyCount());
+    EXPECT_EQ("nil", eval("loadedObjects"));
+
+    const std::string outside = harness.folder.getPath();
+    const std::string checks = "_G.tostring(checkForLuaFile('../victim.lua')) .. ' ' .. "
+                               "_G.tostring(checkForLuaFile('levels/../../victim.lua')) .. ' ' .. "
+                               "_G.tostring(checkDirectory('..')) .. ' ' .. "
+                               "_G.tostring(checkDirectory('" +
+                               outside + "'))";
+    EXPECT_EQ("false false false false", eval(checks));
+
+    const std::pair<const char*, const char*> loads[] = {
+        {"loadLuaFile", "loadLuaFile('../victim.lua', 'got')"},
+        {"loadLuaFileToObject", "target = {} loadLuaFileToObject('../victim.lua', target, '')"},
+    };
+    for (const auto& load : loads)
+    {
+        SCOPED_TRACE(load.second);
+        log.take();
+        presented = 0;
+        run(load.second);
+        EXPECT_EQ(std::vector<std::string>{"Unable to load lua file ../victim.lua\n"}, errors());
+        EXPECT_EQ(1, presented);
+        EXPECT_EQ(std::string(load.first) + ": \"../victim.lua\" is not a name inside its folder",
+                  lastReport);
+    }
+    EXPECT_EQ("nil nil nil", eval("_G.tostring(got) .. ' ' .. _G.tostring(target.stolen) .. ' ' .. "
+                                  "_G.tostring(stolen)"));
+}
+
+TEST_F(GameLuaLevelsTest, NamesThatStayInsideTheirFolderKeepWorking)
+{
+    writeLevel("a.lua", "filename = 'a.lua' v = 2");
+    run("t = { x = 1 } loadLuaFile('levels/../levels/a.lua', 'got')"
+        " loadLevel('/levels/../levels/./a', '')"
+        " saveLuaFile('levels/../plain.lua', 't', false) saveLuaFile('sub\\\\..\\\\crypt.lua', 't', true)"
+        " saveLevel('levels/../lv') createDirectory('made/../made2') captureScreen('shots/../shot.png')");
+    EXPECT_EQ("2 2", eval("got.v .. ' ' .. loadedObjects.v"));
+    EXPECT_EQ("true true", eval("_G.tostring(checkForLuaFile('levels\\\\..\\\\levels/./a.lua')) .. ' ' .. "
+                                "_G.tostring(checkDirectory('made2/.'))"));
+    EXPECT_NE("<missing>", readFile(harness.folder.file("base/plain.lua")));
+    EXPECT_NE("<undecryptable>", harness.readSave("crypt.lua"));
+    EXPECT_NE("<missing>", readFile(harness.folder.file("base/lv.lua")));
+    std::string shot;
+    EXPECT_TRUE(game().takeScreenshotRequest(shot));
+    EXPECT_EQ("shot.png", shot);
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(0, presented);
+}
+
+TEST_F(GameLuaLevelsTest, WithoutAScriptFolderTheDataFilesLieAtTheTopOfTheDataFolder)
+{
+    harness.writeData("particles.lua", PARTICLES);
+    run("scriptPath = '' particleTable = nil loadParticleFile()");
+    EXPECT_EQ("5", eval("particleTable.particles.splash.lifeTime"));
+    EXPECT_EQ(0, presented);
 }
 
 TEST(LevelCheckTest, ResponsesGiveTodayAndTheTimeToTheNextLevel)

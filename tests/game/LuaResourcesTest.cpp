@@ -4,6 +4,8 @@
 #include "audio/AudioOutput.h"
 #include "game/LuaResources.h"
 #include "game/Resources.h"
+#include "io/DataFolders.h"
+#include "lang/Exception.h"
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
 #include "pf/LauncherImpl.h"
@@ -406,6 +408,56 @@ TEST_F(LuaResourcesTest, ReleasesAndCapturesThroughTheTable)
     writeTexts("texts/menu.dat", {{"en_EN"}, {"start"}, {{"AB"}}});
     run("res.setPath('texts') res.createTextGroupSet('menu.dat') res.releaseTextGroupSet('menu')");
     EXPECT_EQ(nullptr, res().getTextGroupSet("menu"));
+}
+
+TEST_F(LuaResourcesTest, FileNamesOutsideTheDataFolderAreRefused)
+{
+    // The data folder is a sub-folder here: every file the fixture wrote
+    // lies outside it.
+    io::setBundlePath(folder.file("data"));
+    writeFont("fonts/digits.dat");
+    writeTexts("texts/menu.dat", {{"en_EN"}, {"start"}, {{"AB"}}});
+    writeWav("s.wav", 10);
+    writeSheet("data/sheets/inside.dat", {{"inside", 0, 0, 4, 4, 0, 0}});
+    run("res.createAudioOutput(1, 16, 8000)");
+    struct Case
+    {
+        const char* call;
+        const char* message;
+    } cases[] = {
+        {"res.createSpriteSheet('../sheets/ships.dat')", "createSpriteSheet: \"../sheets/ships.dat\""},
+        {"res.createCompoSpriteSet('../compo.dat')", "createCompoSpriteSet: \"../compo.dat\""},
+        {"res.createBitmapFont('../fonts/digits.dat')", "createBitmapFont: \"../fonts/digits.dat\""},
+        {"res.createTextGroupSet('../texts/menu.dat')", "createTextGroupSet: \"../texts/menu.dat\""},
+        {"res.createAudio('../s.wav', 's')", "createAudio: \"../s.wav\""},
+        {"res.createSpriteSheet('sheets/../../sheets/ships.dat')",
+         "createSpriteSheet: \"sheets/../../sheets/ships.dat\""},
+        {"res.setPath('..')", "setPath: \"..\""},
+        {"res.setPath('/')", "setPath: \"/\""},
+        // Names after setPath stay inside the folder it set.
+        {"res.setPath('sheets') res.createSpriteSheet('../../sheets/ships.dat')",
+         "createSpriteSheet: \"../../sheets/ships.dat\""},
+        {"res.setPath('sheets') res.createSpriteSheet('../inside.dat')",
+         "createSpriteSheet: \"../inside.dat\""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        run("res.setPath('')");
+        EXPECT_EQ(std::string(c.message) + " is not a name inside its folder",
+                  messageOf<lang::Exception>([&] { run(c.call); }));
+    }
+    EXPECT_EQ(nullptr, res().getSprite("ship"));
+    EXPECT_EQ(nullptr, res().getCompoSprite("pair"));
+    EXPECT_EQ(nullptr, res().getSprite("inside"));
+    EXPECT_EQ(nullptr, res().getTextGroupSet("menu"));
+    EXPECT_EQ(nullptr, res().getAudioClip("s"));
+    run("res.useFont('digits')");
+    EXPECT_EQ(nullptr, res().getCurrentFont());
+
+    // Names that stay inside keep working, after setPath as well.
+    run("res.setPath('sheets/..') res.createSpriteSheet('sheets/../sheets/inside.dat')");
+    EXPECT_NE(nullptr, res().getSprite("inside"));
 }
 
 TEST_F(LuaResourcesTest, OpenURLHandsOverOnlyWebAndMailLinks)

@@ -4,6 +4,7 @@
 #include "io/FileInputStream.h"
 #include "io/FileNames.h"
 #include "io/FileOutputStream.h"
+#include "lang/Exception.h"
 
 #include "IOTestSupport.h"
 
@@ -217,6 +218,62 @@ TEST(DataFolders, FilePathsJoinTheFolderAndThePath)
     }
     io::setBundlePath(savedBundle);
     io::setAppDataPath(savedAppData);
+}
+
+TEST(DataFolders, ScriptNamesResolveInsideTheirFolderOrAreRefused)
+{
+    struct Case
+    {
+        const char* label;
+        std::string name;
+        const char* resolved; // null: refused
+        bool rooted = false;
+    } cases[] = {
+        {"plain name", "settings.lua", "settings.lua"},
+        {"folder and back in", "levels/../levels/a", "levels/a"},
+        {"backslashes", "levels\\e1\\a.lua", "levels/e1/a.lua"},
+        {"dots and doubled slashes", "./a//./b/", "a/b"},
+        {"down and up again", "a/b/../../c", "c"},
+        {"back to the folder itself", "a/..", ""},
+        {"empty", "", ""},
+        {"dot", ".", ""},
+        {"dots inside names", "b..c/...x/.hidden", "b..c/...x/.hidden"},
+        {"colon inside a name", "ab:/x", "ab:/x"},
+        {"absolute", "/etc/passwd", nullptr},
+        {"doubled root", "//etc/passwd", nullptr},
+        {"backslash root", "\\x", nullptr},
+        {"dot-dot alone", "..", nullptr},
+        {"dot-dot first", "../x", nullptr},
+        {"one dot-dot too many", "a/../../x", nullptr},
+        {"out and back in", "levels/../../levels/a", nullptr},
+        {"backslash dot-dot", "a\\..\\..\\x", nullptr},
+        {"drive", "C:/Windows/x", nullptr},
+        {"drive alone", "c:", nullptr},
+        {"drive after folding", "a/../C:/x", nullptr},
+        {"zero byte", std::string("..\0/x", 5), nullptr},
+        {"mounted path", "/levels/../levels/a", "levels/a", true},
+        {"mounted path without its root", "levels/a", "levels/a", true},
+        {"mounted root alone", "/", "", true},
+        {"mounted path with a doubled root", "//etc/passwd", nullptr, true},
+        {"mounted path above its root", "/levels/../../x", nullptr, true},
+        {"mounted path with a backslash root", "\\x", nullptr, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::string outcome;
+        try
+        {
+            outcome = io::resolveInFolder("saveLuaFile", c.name, c.rooted);
+        }
+        catch (const lang::Exception& e)
+        {
+            outcome = e.what();
+        }
+        // A message ends at a zero byte of the name, as C strings do.
+        const std::string refusal = "saveLuaFile: \"" + c.name + "\" is not a name inside its folder";
+        EXPECT_EQ(c.resolved ? c.resolved : refusal.c_str(), outcome);
+    }
 }
 
 TEST(FileNames, OpenPathDropsTheSlashBeforeADriveLetterOnly)
