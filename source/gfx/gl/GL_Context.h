@@ -146,8 +146,9 @@ public:
     void toggleFrontFace() override;
     void flush() override;
 
-    /// Copies of the state record by name; restoring one makes it the record
-    /// again without calling OpenGL, an unknown name does nothing.
+    /// Copies of the state record by name; restoring one sends its pipeline
+    /// settings (capabilities, culling, depth, blending) through the record,
+    /// an unknown name does nothing.
     void saveRenderState(const std::string& name) override;
     void restoreRenderState(const std::string& name) override;
     /// The record becomes the default block, without calling OpenGL.

@@ -28,11 +28,44 @@ template <class Send> void setRect(int32_t* cache, int32_t x, int32_t y, int32_t
     send(rect[0], rect[1], rect[2], rect[3]);
 }
 
+void switchCapability(GLenum capability, bool enabled)
+{
+    if (enabled)
+        enableCap(capability);
+    else
+        disableCap(capability);
+}
+
 } // namespace
 
 void resetGLState()
 {
     currentState = GL_State();
+}
+
+void restoreGLState(const GL_State& saved)
+{
+    for (const std::pair<const GLenum, bool>& entry : saved.capabilities)
+        switchCapability(entry.first, entry.second);
+    // A capability the saved record never held counts as off there.
+    for (const std::pair<const GLenum, bool>& entry : currentState.capabilities)
+        if (entry.second && saved.capabilities.count(entry.first) == 0)
+            disableCap(entry.first);
+    if (currentState.cullFace != saved.cullFace)
+    {
+        currentState.cullFace = saved.cullFace;
+        glCullFace(saved.cullFace);
+    }
+    setGLDepthMask(saved.depthMask);
+    setGLDepthFunction(saved.depthFunction);
+    setGLBlendFunction(saved.blendSource, saved.blendDestination);
+#ifndef TARVOLO_GL1
+    if (currentState.blendEquation != saved.blendEquation)
+    {
+        currentState.blendEquation = saved.blendEquation;
+        glBlendEquation(saved.blendEquation);
+    }
+#endif
 }
 
 void setGLViewport(int32_t x, int32_t y, int32_t width, int32_t height)
@@ -71,6 +104,23 @@ void setGLFrontFace(GLenum face)
         return;
     currentState.frontFace = face;
     glFrontFace(face);
+}
+
+void setGLDepthFunction(GLenum function)
+{
+    if (currentState.depthFunction == function)
+        return;
+    currentState.depthFunction = function;
+    glDepthFunc(function);
+}
+
+void setGLBlendFunction(GLenum source, GLenum destination)
+{
+    if (currentState.blendSource == source && currentState.blendDestination == destination)
+        return;
+    currentState.blendSource = source;
+    currentState.blendDestination = destination;
+    glBlendFunc(source, destination);
 }
 
 } // namespace GFX_GL_NAMESPACE

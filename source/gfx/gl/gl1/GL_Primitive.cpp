@@ -172,7 +172,6 @@ void GL_Primitive::render()
     const int triangles = getIndexCount() > 0 ? getIndexCount() / 3 : getVertexCount() / 3;
     if (sortMode != 0 && type == TRIANGLE_LIST && triangles >= 1)
     {
-        lang::Ptr<GL_Primitive> self(this);
         lock(3);
         DepthSortValues& values = glContext->getSortValues();
         DIPrimitive::sort(sortMode, values.scratch, this, values.camera, values.world,

@@ -158,23 +158,6 @@ void disableCap(GLenum capability)
     }
 }
 
-void setGLDepthFunction(GLenum function)
-{
-    if (currentState.depthFunction == function)
-        return;
-    currentState.depthFunction = function;
-    glDepthFunc(function);
-}
-
-void setGLBlendFunction(GLenum source, GLenum destination)
-{
-    if (currentState.blendSource == source && currentState.blendDestination == destination)
-        return;
-    currentState.blendSource = source;
-    currentState.blendDestination = destination;
-    glBlendFunc(source, destination);
-}
-
 void setGLLineWidth(float width)
 {
     if (currentState.lineWidth == width)

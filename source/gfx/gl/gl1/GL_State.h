@@ -77,6 +77,9 @@ void enableCap(GLenum capability);
 void disableCap(GLenum capability);
 /// Makes the record the default block without calling OpenGL.
 void resetGLState();
+/// Sends the capabilities, cull face, depth and blend settings of `saved`
+/// through the record (see the other library's GL_State.h).
+void restoreGLState(const GL_State& saved);
 
 void setGLViewport(int32_t x, int32_t y, int32_t width, int32_t height);
 void setGLScissor(int32_t x, int32_t y, int32_t width, int32_t height);

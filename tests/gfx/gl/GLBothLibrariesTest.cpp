@@ -1,0 +1,148 @@
+// Compiled into the tests of both renderer libraries: each program runs
+// these against the library it loads (GL_DRAW_SUITE names the suite there).
+
+#include "GLDrawSupport.h"
+
+#include "gfx/PlatformId.h"
+#include "gfx/Primitive.h"
+#include "gfx/RenderStatistics.h"
+#include "gfx/Shader.h"
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <string>
+
+#ifndef GL_DRAW_SUITE
+#define GL_DRAW_SUITE GLDrawFixture
+#endif
+
+using gltest::readPixel;
+
+namespace
+{
+
+using GL_DRAW_SUITE = gltest::GLDrawFixture;
+
+const int H = gltest::GLFixture::HEIGHT;
+
+// Vertex colours, no depth test, no culling, no blending, in either library.
+lang::Ptr<gfx::Shader> vertexColourEffect(gfx::Context& context)
+{
+    const bool templates = context.getPlatform() == gfx::PLATFORM_GL1;
+    return lang::Ptr<gfx::Shader>(
+        context.createShader(templates ? "sprite-plain" : "shaders/gl/2d-vertexcolor", 0));
+}
+
+void drawOnePass(gfx::Shader& shader, gfx::Primitive& primitive)
+{
+    ASSERT_EQ(1, shader.begin());
+    shader.beginPass(0);
+    primitive.render();
+    shader.endPass();
+    shader.end();
+}
+
+// A primitive straight from createPrimitive is held by nobody: drawing it
+// must not be what releases it, whatever the sort.
+TEST_F(GL_DRAW_SUITE, NewPrimitiveOutlivesASortedDraw)
+{
+    struct Case
+    {
+        int sortMode;
+        int firstIndex;
+        int r, g, b;
+    };
+    // The camera is below both triangles; the unused seventh vertex moves the
+    // box centre to z -1.5, nearer the red triangle.
+    const Case cases[] = {
+        {1, 0, 255, 0, 0}, // back to front: red, the nearer, drawn last
+        {2, 3, 0, 255, 0}, // front to back: green drawn last
+        {3, 3, 0, 255, 0}, // inside out: red is nearer the centre
+        {4, 0, 255, 0, 0}, // outside in
+    };
+    lang::Ptr<gfx::Shader> effect = vertexColourEffect(*context);
+    gfx::VertexFormat format;
+    format.setPositionFormat(gfx::VertexFormat::V3_32);
+    format.setDiffuseFormat(gfx::VertexFormat::V4_8);
+    // Two triangles over the same pixels: green at z 0.5, red at z -0.5.
+    const float4 positions[7] = {float4(-1, -1, 0.5f, 1),  float4(3, -1, 0.5f, 1),  float4(-1, 3, 0.5f, 1),
+                                 float4(-1, -1, -0.5f, 1), float4(3, -1, -0.5f, 1), float4(-1, 3, -0.5f, 1),
+                                 float4(0, 0, -3.5f, 1)};
+    const float4 green(0, 255, 0, 255), red(255, 0, 0, 255);
+    const float4 colours[7] = {green, green, green, red, red, red, red};
+    const int32_t indices[6] = {3, 4, 5, 0, 1, 2};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sortMode);
+        gfx::Primitive* primitive = context->createPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 7, 6, 0);
+        ASSERT_EQ(0, primitive->getRefCount());
+        primitive->lock(gfx::ContextObject::LOCK_WRITE);
+        primitive->setPositions(0, positions, 7);
+        primitive->setDiffuseColours(0, colours, 7);
+        primitive->setIndices(0, indices, 6);
+        primitive->setIndexRangeBegin(0);
+        primitive->setIndexRangeEnd(6);
+        primitive->unlock();
+        // The sort takes the world matrix and camera only while it is on.
+        effect->setSortMode(c.sortMode);
+        effect->setMatrix(gfx::ShaderParam::PROJTM, float4x4(1.0f));
+        effect->setMatrix(gfx::ShaderParam::WORLDTM, float4x4(1.0f));
+        effect->setVector(gfx::ShaderParam::CAMERAP, float4(0, 0, -10, 1));
+        primitive->setShader(effect.get());
+        context->clear(0xFF000000, true, true, false);
+        context->statistics.reset();
+        drawOnePass(*effect, *primitive);
+        EXPECT_EQ(0, primitive->getRefCount());
+        EXPECT_EQ(1, context->statistics.get(gfx::RenderStatistics::DRAW_CALLS));
+        int32_t sorted[6];
+        primitive->getIndices(0, sorted, 6);
+        EXPECT_EQ(c.firstIndex, sorted[0]);
+        EXPECT_PIXEL(readPixel(8, 8, H), c.r, c.g, c.b);
+        primitive->setShader(nullptr);
+        lang::Ptr<gfx::Primitive> release(primitive);
+    }
+    effect->setSortMode(0);
+}
+
+// Restoring a saved record brings OpenGL along: a pass that follows sends
+// what differs from the restored settings, not from stale ones.
+TEST_F(GL_DRAW_SUITE, RestoredRenderStateIsWhatOpenGLHolds)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t savedAfter;
+        uint32_t between;
+        uint32_t after;
+        bool blendAfterRestore;
+        bool blendAfterPass;
+    };
+    const uint32_t OPAQUE = 0xFFFF0000u, BLENDED = 0x80FF0000u;
+    const Case cases[] = {
+        {"saved opaque, blended between, opaque after", OPAQUE, BLENDED, OPAQUE, false, false},
+        {"saved opaque, blended between, blended after", OPAQUE, BLENDED, BLENDED, false, true},
+        {"saved blended, opaque between, opaque after", BLENDED, OPAQUE, OPAQUE, true, false},
+        {"saved blended, opaque between, blended after", BLENDED, OPAQUE, BLENDED, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        context->fillRect(c.savedAfter, 0, 0, 8, 8);
+        context->flush();
+        context->saveRenderState("saved");
+        context->fillRect(c.between, 0, 0, 8, 8);
+        context->flush();
+        EXPECT_EQ(c.between == BLENDED, glIsEnabled(GL_BLEND) == GL_TRUE);
+        context->restoreRenderState("saved");
+        EXPECT_EQ(c.blendAfterRestore, glIsEnabled(GL_BLEND) == GL_TRUE);
+        context->fillRect(c.after, 0, 0, 8, 8);
+        context->flush();
+        EXPECT_EQ(c.blendAfterPass, glIsEnabled(GL_BLEND) == GL_TRUE);
+    }
+    // An unknown name changes nothing.
+    context->restoreRenderState("never saved");
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
+} // namespace
