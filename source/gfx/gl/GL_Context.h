@@ -5,6 +5,7 @@
 #include "gfx/Shader.h"
 #include "gfx/Texture.h"
 #include "gfx/gl/GLBackEnd.h"
+#include "gfx/gl/GL_Primitive.h"
 #include "gfx/gl/common/EffectHost.h"
 #ifdef TARVOLO_GL1
 #include "gfx/gl/gl1/GL_Shader.h"

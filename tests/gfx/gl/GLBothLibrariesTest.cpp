@@ -3,12 +3,12 @@
 
 #include "GLDrawSupport.h"
 
+#include "gfx/GraphicsException.h"
 #include "gfx/PlatformId.h"
-#include "gfx/Primitive.h"
 #include "gfx/RenderStatistics.h"
-#include "gfx/Shader.h"
-
-#include <GL/gl.h>
+#include "gfx/Texture.h"
+#include "io/ByteArrayInputStream.h"
+#include "io/IOException.h"
 
 #include <cstdint>
 #include <string>
@@ -17,6 +17,8 @@
 #define GL_DRAW_SUITE GLDrawFixture
 #endif
 
+using gltest::H;
+using gltest::messageOf;
 using gltest::readPixel;
 
 namespace
@@ -24,23 +26,12 @@ namespace
 
 using GL_DRAW_SUITE = gltest::GLDrawFixture;
 
-const int H = gltest::GLFixture::HEIGHT;
-
 // Vertex colours, no depth test, no culling, no blending, in either library.
 lang::Ptr<gfx::Shader> vertexColourEffect(gfx::Context& context)
 {
     const bool templates = context.getPlatform() == gfx::PLATFORM_GL1;
     return lang::Ptr<gfx::Shader>(
         context.createShader(templates ? "sprite-plain" : "shaders/gl/2d-vertexcolor", 0));
-}
-
-void drawOnePass(gfx::Shader& shader, gfx::Primitive& primitive)
-{
-    ASSERT_EQ(1, shader.begin());
-    shader.beginPass(0);
-    primitive.render();
-    shader.endPass();
-    shader.end();
 }
 
 // A primitive straight from createPrimitive is held by nobody: drawing it
@@ -92,7 +83,7 @@ TEST_F(GL_DRAW_SUITE, NewPrimitiveOutlivesASortedDraw)
         primitive->setShader(effect.get());
         context->clear(0xFF000000, true, true, false);
         context->statistics.reset();
-        drawOnePass(*effect, *primitive);
+        gltest::onePass(*effect, [&] { primitive->render(); });
         EXPECT_EQ(0, primitive->getRefCount());
         EXPECT_EQ(1, context->statistics.get(gfx::RenderStatistics::DRAW_CALLS));
         int32_t sorted[6];
@@ -143,6 +134,42 @@ TEST_F(GL_DRAW_SUITE, RestoredRenderStateIsWhatOpenGLHolds)
     // An unknown name changes nothing.
     context->restoreRenderState("never saved");
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(GL_DRAW_SUITE, BadTexturesAndImagesThrow)
+{
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const std::string max = std::to_string(maxSize);
+    EXPECT_EQ("Texture is too large: " + std::to_string(maxSize + 1) + "x1, maximum supported size: " + max +
+                  "x" + max,
+              messageOf(
+                  [&] {
+                      lang::Ptr<gfx::Texture>(
+                          context->createTexture(maxSize + 1, 1, 0, gfx::SurfaceFormat::A8B8G8R8, 0));
+                  }));
+    EXPECT_EQ("Unsupported texture format: X8R8G8B8", messageOf(
+                                                          [&] {
+                                                              lang::Ptr<gfx::Texture>(context->createTexture(
+                                                                  4, 4, 0, gfx::SurfaceFormat::X8R8G8B8, 0));
+                                                          }));
+    EXPECT_EQ("Cube textures not supported", messageOf([&] { context->createCubeTexture(); }));
+    lang::Ptr<gfx::Texture> texture(context->createTexture(4, 4, 0, gfx::SurfaceFormat::A8B8G8R8, 0));
+    EXPECT_EQ("Only LOCK_READ is supported when locking texture",
+              messageOf([&] { texture->lock(gfx::ContextObject::LOCK_WRITE); }));
+    EXPECT_EQ("Texture must be locked with LOCK_READ before getData() can be called",
+              messageOf([&] { texture->getData(nullptr, nullptr); }));
+    EXPECT_THROW(texture->lock(gfx::ContextObject::LOCK_WRITE), gfx::GraphicsException);
+
+    EXPECT_THROW(lang::Ptr<gfx::Texture>(context->createTexture("none.png")), io::IOException);
+    const uint8_t garbage[] = {0x89, 'P', 'N', 'G', 1, 2, 3};
+    lang::Ptr<io::InputStream> stream(new io::ByteArrayInputStream(garbage, sizeof(garbage)));
+    EXPECT_THROW(lang::Ptr<gfx::Image>(context->createImage(stream.get(), "x.png")), io::IOException);
+
+    gfx::VertexFormat format;
+    format.setPositionFormat(gfx::VertexFormat::V3_32);
+    EXPECT_THROW(lang::Ptr<gfx::Primitive>(context->createPrimitive(3, format, 4, 65536, 0)),
+                 gfx::GraphicsException);
 }
 
 } // namespace

@@ -75,6 +75,8 @@ extern GL_State currentState;
 void enableCap(GLenum capability);
 /// Turns the capability off when the record has it on; the same keys.
 void disableCap(GLenum capability);
+/// enableCap or disableCap.
+void switchCap(GLenum capability, bool enabled);
 /// Makes the record the default block without calling OpenGL.
 void resetGLState();
 /// Sends the capabilities, cull face, depth and blend settings of `saved`
