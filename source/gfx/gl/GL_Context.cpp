@@ -290,8 +290,10 @@ void GL_Context::saveRenderState(const std::string& name)
 void GL_Context::restoreRenderState(const std::string& name)
 {
     std::map<std::string, GL_State>::const_iterator found = savedStates.find(name);
+    // Copying the record over would leave OpenGL in the state the record
+    // no longer shows, and the next setter would skip what it must send.
     if (found != savedStates.end())
-        currentState = found->second;
+        restoreGLState(found->second);
 }
 
 void GL_Context::resetRenderState()

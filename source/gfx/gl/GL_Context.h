@@ -5,6 +5,7 @@
 #include "gfx/Shader.h"
 #include "gfx/Texture.h"
 #include "gfx/gl/GLBackEnd.h"
+#include "gfx/gl/GL_Primitive.h"
 #include "gfx/gl/common/EffectHost.h"
 #ifdef TARVOLO_GL1
 #include "gfx/gl/gl1/GL_Shader.h"
@@ -146,8 +147,9 @@ public:
     void toggleFrontFace() override;
     void flush() override;
 
-    /// Copies of the state record by name; restoring one makes it the record
-    /// again without calling OpenGL, an unknown name does nothing.
+    /// Copies of the state record by name; restoring one sends its pipeline
+    /// settings (capabilities, culling, depth, blending) through the record,
+    /// an unknown name does nothing.
     void saveRenderState(const std::string& name) override;
     void restoreRenderState(const std::string& name) override;
     /// The record becomes the default block, without calling OpenGL.

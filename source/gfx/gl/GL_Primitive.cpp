@@ -1,68 +1,50 @@
+// One primitive for both OpenGL libraries; the fixed-function library
+// compiles this file again in its own namespace (see GLBackEnd.h), where it
+// draws through client arrays instead of a program's attributes.
+
 #include "gfx/gl/GL_Primitive.h"
 
 #include "gfx/gl/GL_Context.h"
-#include "gfx/gl/GL_State.h"
+#ifndef TARVOLO_GL1
 #include "gfx/gl/common/ShaderProgram.h"
+#endif
 
 #include <cstdint>
 
 namespace gfx
 {
-namespace gl2
+namespace GFX_GL_NAMESPACE
 {
 
 namespace
 {
 
-bool buffersAvailable = true;
-
 const GLenum MODES[] = {GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN};
 
-void bindArrayBuffer(GLuint buffer)
+GLenum componentType(int dataType, VertexFormat::ElementFormat element)
 {
-    if (currentState.arrayBuffer != buffer)
-    {
-        currentState.arrayBuffer = buffer;
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    }
-}
-
-void bindElementBuffer(GLuint buffer)
-{
-    if (currentState.elementBuffer != buffer)
-    {
-        currentState.elementBuffer = buffer;
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
-    }
-}
-
-// OpenGL may hand a deleted name to the next buffer: the record must forget it.
-void deleteBuffer(GLuint& buffer)
-{
-    if (buffer == 0)
-        return;
-    if (currentState.arrayBuffer == buffer)
-        currentState.arrayBuffer = 0;
-    if (currentState.elementBuffer == buffer)
-        currentState.elementBuffer = 0;
-    glDeleteBuffers(1, &buffer);
-    buffer = 0;
+    const int components = VertexFormat::getComponentCount(element);
+    const int bytes = components > 0 ? VertexFormat::getElementSize(element) / components : 0;
+    if (bytes == 4)
+        return GL_FLOAT;
+    if (bytes == 2)
+        return element == VertexFormat::V2_16F || element == VertexFormat::V3_16F ||
+                       element == VertexFormat::V4_16F
+                   ? GL_HALF_FLOAT
+                   : GL_SHORT;
+    if (bytes == 1)
+        return dataType == VertexFormat::DT_DIFFUSE ? GL_UNSIGNED_BYTE : GL_BYTE;
+    return 0;
 }
 
 } // namespace
 
-bool GL_Primitive::buffersSupported()
-{
-    return buffersAvailable;
-}
-
 GL_Primitive::GL_Primitive(GL_Context* context, int type, const VertexFormat& format, int vertexCount,
                            int indexCount, int usage)
     : DIPrimitive(context), glContext(context), shader(), indexBuffer(0), vertexBuffers(), type(type),
-      lockMode(0), usage(usage)
+      lockMode(0), usage(usage), buffers(buffersAvailable())
 {
-    buffersAvailable = GLEW_ARB_vertex_buffer_object || glewIsSupported("GL_OES_vertex_buffer_object");
-    if (!buffersAvailable)
+    if (!buffers)
         this->usage = USAGE_CLIENT;
     VertexFormat aligned = format;
     aligned.setElementAlignment(4);
@@ -80,10 +62,10 @@ void GL_Primitive::allocateData(const VertexFormat& format, int vertexCount, int
     if (usage == USAGE_CLIENT)
         return;
     if (indexCount > 0)
-        glGenBuffers(1, &indexBuffer);
+        genBuffer(&indexBuffer);
     for (int t = 0; t < VertexFormat::DT_COUNT; ++t)
         if (format.isUsed(static_cast<VertexFormat::DataType>(t)))
-            glGenBuffers(1, &vertexBuffers[t]);
+            genBuffer(&vertexBuffers[t]);
 }
 
 void GL_Primitive::freeData()
@@ -121,22 +103,22 @@ void GL_Primitive::upload(bool withIndices)
     if (withIndices && indexBuffer != 0)
     {
         bindElementBuffer(indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, 2 * static_cast<GLsizeiptr>(getIndexCount()), indexData(),
-                     GL_STATIC_DRAW);
+        bufferData(GL_ELEMENT_ARRAY_BUFFER, 2 * static_cast<GLsizeiptr>(getIndexCount()), indexData());
         bindElementBuffer(0);
     }
     for (int t = 0; t < VertexFormat::DT_COUNT; ++t)
         if (vertexBuffers[t] != 0)
         {
             bindArrayBuffer(vertexBuffers[t]);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(strideOf(t)) * getVertexCount(), stream(t),
-                         GL_STATIC_DRAW);
+            bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(strideOf(t)) * getVertexCount(), stream(t));
             bindArrayBuffer(0);
         }
 }
 
 void GL_Primitive::render()
 {
+    // Nothing here may take a reference: a primitive nobody holds yet would
+    // be deleted when it is dropped.
     const int sortMode = shader ? shader->getSortMode() : 0;
     const int triangles = getIndexCount() > 0 ? getIndexCount() / 3 : getVertexCount() / 3;
     if (sortMode != 0 && type == TRIANGLE_LIST && triangles >= 1)
@@ -149,48 +131,10 @@ void GL_Primitive::render()
         unlock();
     }
 
-    ShaderProgram* program = currentProgram;
-    const bool buffers = buffersAvailable;
     if (buffers && usage == USAGE_CLIENT)
         bindArrayBuffer(0);
     int enabled[VertexFormat::DT_COUNT];
-    int enabledCount = 0;
-    const VertexFormat& format = getVertexFormat();
-    for (int t = 0; t < VertexFormat::DT_COUNT && program != nullptr; ++t)
-    {
-        const VertexFormat::ElementFormat element = format.getFormat(static_cast<VertexFormat::DataType>(t));
-        if (element == VertexFormat::NONE)
-            continue;
-        const int location = program->getAttributeLocation(t);
-        if (location == -1)
-            continue;
-        void* pointer = nullptr;
-        int stride = 0;
-        getVertexStream(static_cast<VertexFormat::DataType>(t), &pointer, &stride);
-        if (usage != USAGE_CLIENT)
-        {
-            bindArrayBuffer(vertexBuffers[t]);
-            pointer = nullptr;
-        }
-        const int components = VertexFormat::getComponentCount(element);
-        const int componentBytes = components > 0 ? VertexFormat::getElementSize(element) / components : 0;
-        GLenum glType = 0;
-        if (componentBytes == 1)
-            glType = t == VertexFormat::DT_DIFFUSE ? GL_UNSIGNED_BYTE : GL_BYTE;
-        else if (componentBytes == 2)
-            glType = element == VertexFormat::V2_16F || element == VertexFormat::V3_16F ||
-                             element == VertexFormat::V4_16F
-                         ? GL_HALF_FLOAT
-                         : GL_SHORT;
-        else if (componentBytes == 4)
-            glType = GL_FLOAT;
-        if (element == VertexFormat::V4_5)
-            continue; // three 5-bit fields and a bit: no OpenGL type reads them
-        glEnableVertexAttribArray(static_cast<GLuint>(location));
-        glVertexAttribPointer(static_cast<GLuint>(location), components, glType,
-                              componentBytes == 1 ? GL_TRUE : GL_FALSE, stride, pointer);
-        enabled[enabledCount++] = location;
-    }
+    const int enabledCount = enableArrays(enabled);
 
     const GLenum mode = type >= 0 && type < 6 ? MODES[type] : GL_POINTS;
     RenderStatistics& statistics = glContext->statistics;
@@ -219,9 +163,139 @@ void GL_Primitive::render()
         statistics.add(RenderStatistics::TRIANGLES, count - 2);
     }
     statistics.add(RenderStatistics::DRAW_CALLS);
-    for (int i = 0; i < enabledCount; ++i)
-        glDisableVertexAttribArray(static_cast<GLuint>(enabled[i]));
+    disableArrays(enabled, enabledCount);
 }
 
-} // namespace gl2
+const void* GL_Primitive::bindStream(int dataType, int* stride)
+{
+    void* pointer = nullptr;
+    getVertexStream(static_cast<VertexFormat::DataType>(dataType), &pointer, stride);
+    if (usage == USAGE_CLIENT)
+        return pointer;
+    bindArrayBuffer(vertexBuffers[dataType]);
+    return nullptr;
+}
+
+#ifndef TARVOLO_GL1
+
+int GL_Primitive::enableArrays(int* locations)
+{
+    ShaderProgram* program = currentProgram;
+    if (program == nullptr)
+        return 0;
+    int count = 0;
+    const VertexFormat& format = getVertexFormat();
+    for (int t = 0; t < VertexFormat::DT_COUNT; ++t)
+    {
+        const VertexFormat::ElementFormat element = format.getFormat(static_cast<VertexFormat::DataType>(t));
+        if (element == VertexFormat::NONE)
+            continue;
+        const int location = program->getAttributeLocation(t);
+        // Three 5-bit fields and a bit: no OpenGL type reads them.
+        if (location == -1 || element == VertexFormat::V4_5)
+            continue;
+        int stride = 0;
+        const void* pointer = bindStream(t, &stride);
+        const int components = VertexFormat::getComponentCount(element);
+        const GLenum glType = componentType(t, element);
+        glEnableVertexAttribArray(static_cast<GLuint>(location));
+        glVertexAttribPointer(static_cast<GLuint>(location), components, glType,
+                              glType == GL_UNSIGNED_BYTE || glType == GL_BYTE ? GL_TRUE : GL_FALSE, stride,
+                              pointer);
+        locations[count++] = location;
+    }
+    return count;
+}
+
+void GL_Primitive::disableArrays(const int* locations, int count)
+{
+    for (int i = 0; i < count; ++i)
+        glDisableVertexAttribArray(static_cast<GLuint>(locations[i]));
+}
+
+#else
+
+namespace
+{
+
+const int TEXTURE_SETS = 4;
+
+} // namespace
+
+// Returns no attributes: the client arrays are switched through the record.
+int GL_Primitive::enableArrays(int*)
+{
+    const VertexFormat& format = getVertexFormat();
+    for (int t = 0; t < VertexFormat::DT_COUNT; ++t)
+    {
+        const VertexFormat::ElementFormat element = format.getFormat(static_cast<VertexFormat::DataType>(t));
+        const GLenum glType = componentType(t, element);
+        // Three 5-bit fields and a bit: no OpenGL type reads them.
+        if (element == VertexFormat::NONE || element == VertexFormat::V4_5 || glType == 0)
+            continue;
+        const int size = VertexFormat::getComponentCount(element);
+        int stride = 0;
+        const void* pointer = bindStream(t, &stride);
+        switch (t)
+        {
+        case VertexFormat::DT_POSITION:
+            setClientArray(GL_VERTEX_ARRAY, true);
+            glVertexPointer(size, glType, stride, pointer);
+            break;
+        case VertexFormat::DT_NORMAL:
+            setClientArray(GL_NORMAL_ARRAY, true);
+            glNormalPointer(glType, stride, pointer);
+            break;
+        case VertexFormat::DT_DIFFUSE:
+            setClientArray(GL_COLOR_ARRAY, true);
+            glColorPointer(size, glType, stride, pointer);
+            break;
+        case VertexFormat::DT_TEX0:
+        case VertexFormat::DT_TEX1:
+        case VertexFormat::DT_TEX2:
+        case VertexFormat::DT_TEX3:
+        {
+            const int unit = t - VertexFormat::DT_TEX0;
+            setTextureCoordArray(unit, true);
+            setClientActiveTextureUnit(unit);
+            glTexCoordPointer(size, glType, stride, pointer);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // The texture matrices apply the primitive's scale and bias to its sets.
+    float4x4 textureMatrix(1.0f);
+    if (!isScaleBiasDefault())
+    {
+        const float4& sb = getScaleBias();
+        textureMatrix(0, 0) = sb.x;
+        textureMatrix(1, 1) = sb.x;
+        textureMatrix(0, 3) = sb.y;
+        textureMatrix(1, 3) = sb.z;
+    }
+    for (int set = 0; set < TEXTURE_SETS; ++set)
+        if (format.isUsed(static_cast<VertexFormat::DataType>(VertexFormat::DT_TEX0 + set)))
+        {
+            setActiveTextureUnit(set);
+            requestMatrixMode(GL_TEXTURE);
+            loadMatrixCached(textureMatrix);
+        }
+    return 0;
+}
+
+void GL_Primitive::disableArrays(const int*, int)
+{
+    setClientArray(GL_VERTEX_ARRAY, false);
+    setClientArray(GL_NORMAL_ARRAY, false);
+    setClientArray(GL_COLOR_ARRAY, false);
+    for (int unit = 0; unit < GL_State::TEXTURE_UNITS; ++unit)
+        setTextureCoordArray(unit, false);
+}
+
+#endif
+
+} // namespace GFX_GL_NAMESPACE
 } // namespace gfx

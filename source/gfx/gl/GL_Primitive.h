@@ -2,21 +2,25 @@
 
 #include "gfx/DIPrimitive.h"
 #include "gfx/Shader.h"
+#include "gfx/gl/GLBackEnd.h"
 #include "lang/Ptr.h"
 
 #include <GL/glew.h>
 
 namespace gfx
 {
-namespace gl2
+namespace GFX_GL_NAMESPACE
 {
 
 class GL_Context;
 
-/// A primitive drawn with the vertex attributes of the current pass's
-/// program, from buffer objects, or from client memory for usage 4 and
-/// where the driver has no buffer objects. Indexed triangle lists are depth
-/// sorted first when the shader asks for it.
+/// A primitive drawn from buffer objects, or from client memory for usage 4
+/// and where the driver has no buffer objects. Indexed triangle lists are
+/// depth sorted first when the shader asks for it. The OpenGL 2.0 library
+/// feeds the vertex attributes of the current pass's program; the
+/// fixed-function library its client arrays (positions, normals, colours and
+/// four texture-coordinate sets). Every array a draw enables is disabled
+/// again after it.
 class GL_Primitive : public DIPrimitive
 {
 public:
@@ -41,13 +45,17 @@ public:
 
     int getUsage() const { return usage; }
 
-    /// Whether the driver offers buffer objects, as the last primitive made
-    /// found.
-    static bool buffersSupported();
-
 private:
     void deleteBuffers();
     void upload(bool indices);
+    /// Points the pipeline's arrays at the vertex streams (and, in the
+    /// fixed-function library, loads the texture matrices); fills
+    /// `locations` with the attributes it enabled and returns their count.
+    int enableArrays(int* locations);
+    /// The vertex stream of `dataType`: its address in client memory, or
+    /// offset 0 with its buffer bound to GL_ARRAY_BUFFER.
+    const void* bindStream(int dataType, int* stride);
+    void disableArrays(const int* locations, int count);
 
     GL_Context* glContext;
     lang::Ptr<Shader> shader;
@@ -56,7 +64,8 @@ private:
     int type;
     int lockMode;
     int usage;
+    bool buffers;
 };
 
-} // namespace gl2
+} // namespace GFX_GL_NAMESPACE
 } // namespace gfx

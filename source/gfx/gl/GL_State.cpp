@@ -7,29 +7,16 @@ namespace gl2
 
 GL_State currentState;
 
-namespace
-{
-
-void switchCapability(GLenum capability, bool enabled)
-{
-    if (enabled)
-        enableCap(capability);
-    else
-        disableCap(capability);
-}
-
-} // namespace
-
 void GL_State::apply(bool force) const
 {
     GL_State& current = currentState;
-    switchCapability(GL_CULL_FACE, cullingEnabled);
+    switchCap(GL_CULL_FACE, cullingEnabled);
     if (force || current.cullFace != cullFace)
     {
         current.cullFace = cullFace;
         glCullFace(cullFace);
     }
-    switchCapability(GL_DEPTH_TEST, depthTestEnabled);
+    switchCap(GL_DEPTH_TEST, depthTestEnabled);
     if (force || current.depthMask != depthMask)
     {
         current.depthMask = depthMask;
@@ -40,7 +27,7 @@ void GL_State::apply(bool force) const
         current.depthFunction = depthFunction;
         glDepthFunc(depthFunction);
     }
-    switchCapability(GL_BLEND, blendingEnabled);
+    switchCap(GL_BLEND, blendingEnabled);
     if (force || current.blendSource != blendSource || current.blendDestination != blendDestination)
     {
         current.blendSource = blendSource;

@@ -75,9 +75,15 @@ extern GL_State currentState;
 void enableCap(GLenum capability);
 /// Turns the capability off when the record has it on.
 void disableCap(GLenum capability);
+/// enableCap or disableCap.
+void switchCap(GLenum capability, bool enabled);
 /// Makes the record the default block without calling OpenGL: a new OpenGL
 /// context starts from OpenGL's defaults, whatever an earlier one was left in.
 void resetGLState();
+/// Sends the capabilities, cull face, depth and blend settings of `saved`
+/// through the record, so that OpenGL holds what the record then says; the
+/// bindings, program and other caches keep describing what OpenGL holds.
+void restoreGLState(const GL_State& saved);
 
 // Setters through the record; each calls OpenGL only for a new value.
 /// x, y from the bottom left; a negative width or height becomes 0.
@@ -87,6 +93,18 @@ void setGLScissor(int32_t x, int32_t y, int32_t width, int32_t height);
 void setGLClearColour(float red, float green, float blue, float alpha);
 void setGLDepthMask(bool enabled);
 void setGLFrontFace(GLenum face);
+void setGLDepthFunction(GLenum function);
+void setGLBlendFunction(GLenum source, GLenum destination);
+
+/// Buffer-object calls: the core ones from OpenGL 1.5, else those of
+/// GL_ARB_vertex_buffer_object; binds go through the record.
+bool buffersAvailable();
+void genBuffer(GLuint* buffer);
+void bindArrayBuffer(GLuint buffer);
+void bindElementBuffer(GLuint buffer);
+void bufferData(GLenum target, GLsizeiptr size, const void* data);
+/// Deletes the buffer and clears it from the record's bindings.
+void deleteBuffer(GLuint& buffer);
 
 } // namespace gl2
 } // namespace gfx

@@ -1,20 +1,29 @@
 #pragma once
 
-// A context of the OpenGL 2.0 library that draws with the shipped effect
-// files: the test runs in a temporary working folder holding a copy of
-// data/shaders/gl as "shaders/gl" (the library resolves data paths against
-// the working folder and takes no absolute ones), and reads pixels back
-// with glReadPixels.
+// A context of the loaded renderer library that draws with the shipped
+// effect files: the test runs in a temporary working folder holding a copy
+// of data/shaders/gl as "shaders/gl" (the library resolves data paths
+// against the working folder and takes no absolute ones), and reads pixels
+// back with glReadPixels. The tests of both libraries draw through these
+// helpers (the fixed-function one ignores the effect files).
 
 #include "GLTestSupport.h"
 
+#include "gfx/Image.h"
+#include "gfx/Primitive.h"
+#include "gfx/Shader.h"
+#include "io/ByteArrayInputStream.h"
+#include "lang/Exception.h"
+#include "support/ImageFixtures.h"
 #include "support/TempFolder.h"
 
 #include <GL/gl.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace gltest
 {
@@ -88,6 +97,86 @@ protected:
 
     ShaderFolder shaders;
     lang::Ptr<gfx::Context> context;
+};
+
+const int W = GLFixture::WIDTH;
+const int H = GLFixture::HEIGHT;
+
+/// A w x h image of one pixel value in `format`.
+inline lang::Ptr<gfx::Image> flatImage(gfx::Context& context, int w, int h, gfx::SurfaceFormat format,
+                                       const std::vector<uint8_t>& pixel)
+{
+    lang::Ptr<gfx::Image> image(context.createImage(w, h, 0, format, 0));
+    std::vector<uint8_t> data;
+    for (int i = 0; i < w * h; ++i)
+        data.insert(data.end(), pixel.begin(), pixel.end());
+    image->setData(0, 0, data.data(), w * static_cast<int>(pixel.size()), 0, w, h, format);
+    return image;
+}
+
+/// A 16 x 16 image loaded from a PNG of four quadrants: red, green, blue and
+/// white (top left, top right, bottom left, bottom right).
+inline lang::Ptr<gfx::Image> loadQuadrants(gfx::Context& context)
+{
+    test::PngFixture png;
+    png.width = 16;
+    png.height = 16;
+    png.pixels = test::quadrants(16, 16);
+    const test::Bytes bytes = test::makePng(png);
+    lang::Ptr<io::InputStream> stream(
+        new io::ByteArrayInputStream(bytes.data(), static_cast<int>(bytes.size())));
+    return lang::Ptr<gfx::Image>(context.createImage(stream.get(), "quadrants.png"));
+}
+
+/// The message of the engine exception `call` throws, or "<no exception>".
+inline std::string messageOf(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const lang::Exception& e)
+    {
+        return e.what();
+    }
+    return "<no exception>";
+}
+
+/// begin and the one pass of `shader`, then `draw`, endPass and end.
+inline void onePass(
+    gfx::Shader& shader, const std::function<void()>& draw = [] {})
+{
+    shader.begin();
+    shader.beginPass(0);
+    draw();
+    shader.endPass();
+    shader.end();
+}
+
+/// Whether 2D texturing is on for `unit`; leaves `restoreUnit` active, as
+/// the library's record has it.
+inline bool texturingOn(int unit, int restoreUnit)
+{
+    glActiveTexture(GL_TEXTURE0 + unit);
+    const bool on = glIsEnabled(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0 + restoreUnit);
+    return on;
+}
+
+inline std::vector<float> floats(GLenum query, int count)
+{
+    std::vector<float> values(static_cast<size_t>(count), -1.0f);
+    glGetFloatv(query, values.data());
+    return values;
+}
+
+/// A full-screen quad of two triangles in clip space.
+struct Quad
+{
+    float4 positions[6] = {float4(-1, 1, 0, 1),  float4(1, 1, 0, 1), float4(-1, -1, 0, 1),
+                           float4(-1, -1, 0, 1), float4(1, 1, 0, 1), float4(1, -1, 0, 1)};
+    float4 coords[6] = {float4(0, 0, 0, 0), float4(1, 0, 0, 0), float4(0, 1, 0, 0),
+                        float4(0, 1, 0, 0), float4(1, 0, 0, 0), float4(1, 1, 0, 0)};
 };
 
 } // namespace gltest

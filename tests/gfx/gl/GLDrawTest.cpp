@@ -6,61 +6,22 @@
 #include "gfx/RenderBatcher.h"
 #include "gfx/Shader.h"
 #include "gfx/Texture.h"
-#include "io/ByteArrayInputStream.h"
-#include "io/IOException.h"
-#include "support/ImageFixtures.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+using gltest::flatImage;
 using gltest::GLDrawFixture;
+using gltest::H;
+using gltest::loadQuadrants;
 using gltest::readPixel;
+using gltest::W;
 
 namespace
 {
 
-const int W = gltest::GLFixture::WIDTH;
-const int H = gltest::GLFixture::HEIGHT;
 const float2 WHOLE[4] = {float2(0, 0), float2(1, 0), float2(0, 1), float2(1, 1)};
-
-lang::Ptr<gfx::Image> loadQuadrants(gfx::Context& context)
-{
-    test::PngFixture png;
-    png.width = 16;
-    png.height = 16;
-    png.pixels = test::quadrants(16, 16);
-    const test::Bytes bytes = test::makePng(png);
-    lang::Ptr<io::InputStream> stream(
-        new io::ByteArrayInputStream(bytes.data(), static_cast<int>(bytes.size())));
-    return lang::Ptr<gfx::Image>(context.createImage(stream.get(), "q.png"));
-}
-
-// A w x h image of one A8B8G8R8 pixel value (bytes r, g, b, a).
-lang::Ptr<gfx::Image> flatImage(gfx::Context& context, int w, int h, gfx::SurfaceFormat format,
-                                const std::vector<uint8_t>& pixel)
-{
-    lang::Ptr<gfx::Image> image(context.createImage(w, h, 0, format, 0));
-    std::vector<uint8_t> data;
-    for (int i = 0; i < w * h; ++i)
-        data.insert(data.end(), pixel.begin(), pixel.end());
-    image->setData(0, 0, data.data(), w * static_cast<int>(pixel.size()), 0, w, h, format);
-    return image;
-}
-
-std::string messageOf(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const lang::Exception& e)
-    {
-        return e.what();
-    }
-    return "<no exception>";
-}
 
 TEST_F(GLDrawFixture, SpriteShowsItsQuadrantsScaledWithDrawAndDrawRegion)
 {
@@ -311,14 +272,11 @@ TEST_F(GLDrawFixture, MaskedEffectShowsTheBaseWhereTheMaskIsOpaque)
     format.addTextureCoordinates(gfx::VertexFormat::V2_32);
     format.addTextureCoordinates(gfx::VertexFormat::V2_32);
     gfx::Primitive* primitive = context->getDynamicPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 6, 0);
-    const float4 positions[6] = {float4(-1, 1, 0, 1),  float4(1, 1, 0, 1), float4(-1, -1, 0, 1),
-                                 float4(-1, -1, 0, 1), float4(1, 1, 0, 1), float4(1, -1, 0, 1)};
-    const float4 coords[6] = {float4(0, 0, 0, 0), float4(1, 0, 0, 0), float4(0, 1, 0, 0),
-                              float4(0, 1, 0, 0), float4(1, 0, 0, 0), float4(1, 1, 0, 0)};
+    const gltest::Quad quad;
     primitive->lock(gfx::ContextObject::LOCK_WRITE);
-    primitive->setPositions(0, positions, 6);
-    primitive->setTextureCoordinates(0, 0, coords, 6);
-    primitive->setTextureCoordinates(0, 1, coords, 6);
+    primitive->setPositions(0, quad.positions, 6);
+    primitive->setTextureCoordinates(0, 0, quad.coords, 6);
+    primitive->setTextureCoordinates(0, 1, quad.coords, 6);
     primitive->setVertexRangeBegin(0);
     primitive->setVertexRangeEnd(6);
     primitive->unlock();
@@ -462,47 +420,11 @@ TEST_F(GLDrawFixture, BadEffectsFailEveryTimeWithTheirMessage)
         for (int attempt = 0; attempt < 2; ++attempt)
         {
             const std::string message =
-                messageOf([&] { lang::Ptr<gfx::Shader>(context->createShader(c.effect, 0)); });
+                gltest::messageOf([&] { lang::Ptr<gfx::Shader>(context->createShader(c.effect, 0)); });
             EXPECT_EQ(c.start, message.substr(0, c.start.size()));
             EXPECT_GE(message.size(), c.start.size());
         }
     }
-}
-
-TEST_F(GLDrawFixture, BadTexturesAndImagesThrow)
-{
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    const std::string max = std::to_string(maxSize);
-    EXPECT_EQ("Texture is too large: " + std::to_string(maxSize + 1) + "x1, maximum supported size: " + max +
-                  "x" + max,
-              messageOf(
-                  [&] {
-                      lang::Ptr<gfx::Texture>(
-                          context->createTexture(maxSize + 1, 1, 0, gfx::SurfaceFormat::A8B8G8R8, 0));
-                  }));
-    EXPECT_EQ("Unsupported texture format: X8R8G8B8", messageOf(
-                                                          [&] {
-                                                              lang::Ptr<gfx::Texture>(context->createTexture(
-                                                                  4, 4, 0, gfx::SurfaceFormat::X8R8G8B8, 0));
-                                                          }));
-    EXPECT_EQ("Cube textures not supported", messageOf([&] { context->createCubeTexture(); }));
-    lang::Ptr<gfx::Texture> texture(context->createTexture(4, 4, 0, gfx::SurfaceFormat::A8B8G8R8, 0));
-    EXPECT_EQ("Only LOCK_READ is supported when locking texture",
-              messageOf([&] { texture->lock(gfx::ContextObject::LOCK_WRITE); }));
-    EXPECT_EQ("Texture must be locked with LOCK_READ before getData() can be called",
-              messageOf([&] { texture->getData(nullptr, nullptr); }));
-    EXPECT_THROW(texture->lock(gfx::ContextObject::LOCK_WRITE), gfx::GraphicsException);
-
-    EXPECT_THROW(lang::Ptr<gfx::Texture>(context->createTexture("none.png")), io::IOException);
-    const uint8_t garbage[] = {0x89, 'P', 'N', 'G', 1, 2, 3};
-    lang::Ptr<io::InputStream> stream(new io::ByteArrayInputStream(garbage, sizeof(garbage)));
-    EXPECT_THROW(lang::Ptr<gfx::Image>(context->createImage(stream.get(), "x.png")), io::IOException);
-
-    gfx::VertexFormat format;
-    format.setPositionFormat(gfx::VertexFormat::V3_32);
-    EXPECT_THROW(lang::Ptr<gfx::Primitive>(context->createPrimitive(3, format, 4, 65536, 0)),
-                 gfx::GraphicsException);
 }
 
 } // namespace

@@ -23,7 +23,7 @@
 // run: sprites 0, alpha 0, shapes 1, render target 0, masked 0, static
 // primitive 0, text 0.
 
-#include "GL1Support.h"
+#include "gfx/gl/GLDrawSupport.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,17 +1,12 @@
-#include "GL1Support.h"
+#include "gfx/gl/GLDrawSupport.h"
 
 #include "gfx/GraphicsException.h"
 #include "gfx/PlatformId.h"
-#include "gfx/Texture.h"
-#include "io/ByteArrayInputStream.h"
-#include "io/IOException.h"
 
 #include <set>
 
 using GL1Draw = gltest::GLDrawFixture;
-using gl1test::H;
-using gl1test::messageOf;
-using gl1test::W;
+using gltest::H;
 using gltest::GLFixture;
 using gltest::readPixel;
 
@@ -98,7 +93,7 @@ TEST_F(GL1Context, SecondContextStartsFromTheDefaultStateRecord)
         lang::Ptr<gfx::Context> first = create();
         ASSERT_TRUE(first);
         lang::Ptr<gfx::Shader> sprite(first->createShader("sprite-alpha", 0));
-        gl1test::onePass(*sprite);
+        gltest::onePass(*sprite);
         EXPECT_FALSE(glIsEnabled(GL_DITHER));
         EXPECT_TRUE(glIsEnabled(GL_BLEND));
     }
@@ -110,39 +105,9 @@ TEST_F(GL1Context, SecondContextStartsFromTheDefaultStateRecord)
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     lang::Ptr<gfx::Shader> sprite(second->createShader("sprite-alpha", 0));
-    gl1test::onePass(*sprite);
+    gltest::onePass(*sprite);
     EXPECT_FALSE(glIsEnabled(GL_DITHER));
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
-}
-
-TEST_F(GL1Draw, BadTexturesAndImagesThrowAsInTheOtherLibrary)
-{
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    const std::string max = std::to_string(maxSize);
-    EXPECT_EQ("Texture is too large: " + std::to_string(maxSize + 1) + "x1, maximum supported size: " + max +
-                  "x" + max,
-              messageOf(
-                  [&] {
-                      lang::Ptr<gfx::Texture>(
-                          context->createTexture(maxSize + 1, 1, 0, gfx::SurfaceFormat::A8B8G8R8, 0));
-                  }));
-    EXPECT_EQ("Unsupported texture format: X8R8G8B8", messageOf(
-                                                          [&] {
-                                                              lang::Ptr<gfx::Texture>(context->createTexture(
-                                                                  4, 4, 0, gfx::SurfaceFormat::X8R8G8B8, 0));
-                                                          }));
-    EXPECT_EQ("Cube textures not supported", messageOf([&] { context->createCubeTexture(); }));
-    lang::Ptr<gfx::Texture> texture(context->createTexture(4, 4, 0, gfx::SurfaceFormat::A8B8G8R8, 0));
-    EXPECT_EQ("Only LOCK_READ is supported when locking texture",
-              messageOf([&] { texture->lock(gfx::ContextObject::LOCK_WRITE); }));
-    EXPECT_EQ("Texture must be locked with LOCK_READ before getData() can be called",
-              messageOf([&] { texture->getData(nullptr, nullptr); }));
-
-    EXPECT_THROW(lang::Ptr<gfx::Texture>(context->createTexture("none.png")), io::IOException);
-    const uint8_t garbage[] = {0x89, 'P', 'N', 'G', 1, 2, 3};
-    lang::Ptr<io::InputStream> stream(new io::ByteArrayInputStream(garbage, sizeof(garbage)));
-    EXPECT_THROW(lang::Ptr<gfx::Image>(context->createImage(stream.get(), "x.png")), io::IOException);
 }
 
 TEST_F(GL1Draw, NewRenderTargetReadsOpaqueMagenta)
@@ -193,7 +158,7 @@ TEST_F(GL1Draw, ShapesKeepTheRenderStateAlphaFactor)
 
 TEST_F(GL1Draw, SpriteDrawsItsImageThroughTheTemplates)
 {
-    lang::Ptr<gfx::Image> red = gl1test::flatImage(*context, 4, 4, gfx::SurfaceFormat::B8G8R8, {255, 0, 0});
+    lang::Ptr<gfx::Image> red = gltest::flatImage(*context, 4, 4, gfx::SurfaceFormat::B8G8R8, {255, 0, 0});
     const float2 whole[4] = {float2(0, 0), float2(1, 0), float2(0, 1), float2(1, 1)};
     context->clear(0xFF0000FF, true, true, false);
     red->draw(context.get(), 0, 0, 32, 32, whole);

@@ -1,14 +1,14 @@
-#include "GL1Support.h"
+#include "gfx/gl/GLDrawSupport.h"
 
 #include "gfx/RenderStatistics.h"
 #include "gfx/Texture.h"
 
 using GL1Draw = gltest::GLDrawFixture;
-using gl1test::floats;
-using gl1test::H;
-using gl1test::onePass;
-using gl1test::texturingOn;
-using gl1test::W;
+using gltest::floats;
+using gltest::H;
+using gltest::onePass;
+using gltest::texturingOn;
+using gltest::W;
 using gltest::readPixel;
 
 namespace
@@ -262,13 +262,13 @@ TEST_F(GL1Draw, TextureDroppedWhileSetStaysUsableByThePass)
     lang::Ptr<gfx::Shader> clone(shader->clone());
     {
         lang::Ptr<gfx::Image> mask =
-            gl1test::flatImage(*context, 4, 4, gfx::SurfaceFormat::A8B8G8R8, {9, 9, 9, 255});
+            gltest::flatImage(*context, 4, 4, gfx::SurfaceFormat::A8B8G8R8, {9, 9, 9, 255});
         clone->setTexture("BASEMAP1", mask->getTexture());
         lang::Ptr<gfx::Image> base =
-            gl1test::flatImage(*context, 4, 4, gfx::SurfaceFormat::B8G8R8, {0, 255, 0});
+            gltest::flatImage(*context, 4, 4, gfx::SurfaceFormat::B8G8R8, {0, 255, 0});
         clone->setTexture("BASEMAP", base->getTexture());
     }
-    gl1test::Quad quad;
+    gltest::Quad quad;
     gfx::VertexFormat format;
     format.setPositionFormat(gfx::VertexFormat::V3_32);
     format.addTextureCoordinates(gfx::VertexFormat::V2_32);
@@ -295,7 +295,7 @@ TEST_F(GL1Draw, MaskedDrawTakesColourFromTheBaseAndAlphaFromBoth)
 {
     lang::Ptr<gfx::Shader> effect(context->createShader("shaders/gl/sprite-straightalpha", 0));
     lang::Ptr<gfx::Image> base =
-        gl1test::flatImage(*context, 4, 4, gfx::SurfaceFormat::A8B8G8R8, {255, 0, 0, 255});
+        gltest::flatImage(*context, 4, 4, gfx::SurfaceFormat::A8B8G8R8, {255, 0, 0, 255});
     lang::Ptr<gfx::Image> mask(context->createImage(4, 4, 0, gfx::SurfaceFormat::A8B8G8R8, 0));
     std::vector<uint8_t> maskPixels;
     for (int i = 0; i < 16; ++i)
@@ -305,7 +305,7 @@ TEST_F(GL1Draw, MaskedDrawTakesColourFromTheBaseAndAlphaFromBoth)
         maskPixels.insert(maskPixels.end(), {0, 40, 200, a});
     }
     mask->setData(0, 0, maskPixels.data(), 16, 0, 4, 4, gfx::SurfaceFormat::A8B8G8R8);
-    gl1test::Quad quad;
+    gltest::Quad quad;
     gfx::VertexFormat format;
     format.setPositionFormat(gfx::VertexFormat::V3_32);
     format.addTextureCoordinates(gfx::VertexFormat::V2_32);
@@ -342,7 +342,7 @@ TEST_F(GL1Draw, MaskedDrawTakesColourFromTheBaseAndAlphaFromBoth)
 TEST_F(GL1Draw, PrimitiveDrawsColoursAndTextureThenDisablesItsArrays)
 {
     lang::Ptr<gfx::Image> cyan =
-        gl1test::flatImage(*context, 4, 4, gfx::SurfaceFormat::B8G8R8, {0, 255, 255});
+        gltest::flatImage(*context, 4, 4, gfx::SurfaceFormat::B8G8R8, {0, 255, 255});
     gfx::VertexFormat format;
     format.setPositionFormat(gfx::VertexFormat::V3_32);
     format.setDiffuseFormat(gfx::VertexFormat::V4_8);

@@ -72,14 +72,6 @@ void send(GLenum capability, bool enabled)
         glDisable(capability);
 }
 
-void switchCapability(GLenum capability, bool enabled)
-{
-    if (enabled)
-        enableCap(capability);
-    else
-        disableCap(capability);
-}
-
 int slotOf(GLenum mode)
 {
     if (mode == GL_MODELVIEW)
@@ -88,11 +80,6 @@ int slotOf(GLenum mode)
         return 1;
     const int unit = static_cast<int>(currentState.activeTextureUnit - GL_TEXTURE0);
     return unit >= 0 && unit < GL_State::TEXTURE_UNITS ? 2 + unit : -1;
-}
-
-bool coreBuffers()
-{
-    return GLEW_VERSION_1_5 && glGenBuffers != nullptr;
 }
 
 } // namespace
@@ -119,15 +106,15 @@ GL_State::GL_State()
 void GL_State::apply(bool) const
 {
     GL_State& current = currentState;
-    switchCapability(GL_CULL_FACE, cullingEnabled);
+    switchCap(GL_CULL_FACE, cullingEnabled);
     current.cullFace = cullFace;
     glCullFace(cullFace);
-    switchCapability(GL_DEPTH_TEST, depthTestEnabled);
+    switchCap(GL_DEPTH_TEST, depthTestEnabled);
     current.depthMask = depthMask;
     glDepthMask(depthMask ? GL_TRUE : GL_FALSE);
     current.depthFunction = depthFunction;
     glDepthFunc(depthFunction);
-    switchCapability(GL_BLEND, blendingEnabled);
+    switchCap(GL_BLEND, blendingEnabled);
     current.blendSource = blendSource;
     current.blendDestination = blendDestination;
     glBlendFunc(blendSource, blendDestination);
@@ -156,23 +143,6 @@ void disableCap(GLenum capability)
         enabled = false;
         send(capability, false);
     }
-}
-
-void setGLDepthFunction(GLenum function)
-{
-    if (currentState.depthFunction == function)
-        return;
-    currentState.depthFunction = function;
-    glDepthFunc(function);
-}
-
-void setGLBlendFunction(GLenum source, GLenum destination)
-{
-    if (currentState.blendSource == source && currentState.blendDestination == destination)
-        return;
-    currentState.blendSource = source;
-    currentState.blendDestination = destination;
-    glBlendFunc(source, destination);
 }
 
 void setGLLineWidth(float width)
@@ -260,65 +230,6 @@ void loadMatrixCached(const float4x4& matrix)
     }
     // OpenGL reads columns; the engine's matrices are row-major.
     glLoadMatrixf(matrix.transpose().data());
-}
-
-bool buffersAvailable()
-{
-    return GLEW_ARB_vertex_buffer_object || glewIsSupported("GL_OES_vertex_buffer_object");
-}
-
-void genBuffer(GLuint* buffer)
-{
-    if (coreBuffers())
-        glGenBuffers(1, buffer);
-    else
-        glGenBuffersARB(1, buffer);
-}
-
-void bindArrayBuffer(GLuint buffer)
-{
-    if (currentState.arrayBuffer == buffer)
-        return;
-    currentState.arrayBuffer = buffer;
-    if (coreBuffers())
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    else
-        glBindBufferARB(GL_ARRAY_BUFFER, buffer);
-}
-
-void bindElementBuffer(GLuint buffer)
-{
-    if (currentState.elementBuffer == buffer)
-        return;
-    currentState.elementBuffer = buffer;
-    if (coreBuffers())
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
-    else
-        glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER, buffer);
-}
-
-void bufferData(GLenum target, GLsizeiptr size, const void* data)
-{
-    if (coreBuffers())
-        glBufferData(target, size, data, GL_STATIC_DRAW);
-    else
-        glBufferDataARB(target, size, data, GL_STATIC_DRAW);
-}
-
-void deleteBuffer(GLuint& buffer)
-{
-    if (buffer == 0)
-        return;
-    // OpenGL may hand a deleted name to the next buffer: the record must forget it.
-    if (currentState.arrayBuffer == buffer)
-        currentState.arrayBuffer = 0;
-    if (currentState.elementBuffer == buffer)
-        currentState.elementBuffer = 0;
-    if (coreBuffers())
-        glDeleteBuffers(1, &buffer);
-    else
-        glDeleteBuffersARB(1, &buffer);
-    buffer = 0;
 }
 
 } // namespace gl1

@@ -75,8 +75,13 @@ extern GL_State currentState;
 void enableCap(GLenum capability);
 /// Turns the capability off when the record has it on; the same keys.
 void disableCap(GLenum capability);
+/// enableCap or disableCap.
+void switchCap(GLenum capability, bool enabled);
 /// Makes the record the default block without calling OpenGL.
 void resetGLState();
+/// Sends the capabilities, cull face, depth and blend settings of `saved`
+/// through the record (see the other library's GL_State.h).
+void restoreGLState(const GL_State& saved);
 
 void setGLViewport(int32_t x, int32_t y, int32_t width, int32_t height);
 void setGLScissor(int32_t x, int32_t y, int32_t width, int32_t height);

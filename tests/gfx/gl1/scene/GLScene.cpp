@@ -9,7 +9,7 @@
 // Exit status: 0 written, 2 usage, 3 no window or context, 4 unknown scene,
 // 5 an exception.
 
-#include "gfx/gl/GLTestSupport.h"
+#include "gfx/gl/GLDrawSupport.h"
 
 #include "game/SystemFont.h"
 #include "gfx/Alignment.h"
@@ -18,12 +18,10 @@
 #include "gfx/Primitive.h"
 #include "gfx/Shader.h"
 #include "gfx/Texture.h"
-#include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
 #include "io/FileFormat.h"
 #include "io/PathName.h"
 #include "lang/Exception.h"
-#include "support/ImageFixtures.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -33,23 +31,14 @@
 #include <string>
 #include <vector>
 
+using gltest::flatImage;
+
 namespace
 {
 
 const int WIDTH = 160;
 const int HEIGHT = 120;
 const float2 WHOLE[4] = {float2(0, 0), float2(1, 0), float2(0, 1), float2(1, 1)};
-
-lang::Ptr<gfx::Image> flatImage(gfx::Context& context, int w, int h, gfx::SurfaceFormat format,
-                                const std::vector<uint8_t>& pixel)
-{
-    lang::Ptr<gfx::Image> image(context.createImage(w, h, 0, format, 0));
-    std::vector<uint8_t> data;
-    for (int i = 0; i < w * h; ++i)
-        data.insert(data.end(), pixel.begin(), pixel.end());
-    image->setData(0, 0, data.data(), w * static_cast<int>(pixel.size()), 0, w, h, format);
-    return image;
-}
 
 void writeFile(const std::string& path, const uint8_t* data, size_t size)
 {
@@ -88,14 +77,7 @@ void drawPrimitive(gfx::Shader& effect, gfx::Primitive& primitive)
 
 void sprites(gfx::Context& context, const std::string&)
 {
-    test::PngFixture png;
-    png.width = 16;
-    png.height = 16;
-    png.pixels = test::quadrants(16, 16);
-    const test::Bytes bytes = test::makePng(png);
-    lang::Ptr<io::InputStream> stream(
-        new io::ByteArrayInputStream(bytes.data(), static_cast<int>(bytes.size())));
-    lang::Ptr<gfx::Image> image(context.createImage(stream.get(), "quadrants.png"));
+    lang::Ptr<gfx::Image> image = gltest::loadQuadrants(context);
     image->draw(&context, 8, 8, 32, 32, WHOLE);
     image->drawRegion(&context, 48, 8, 0, 0, 16, 16, 32, 32);
     gfx::RenderState& state = context.getRenderState();
