@@ -64,8 +64,10 @@ TEST_F(GameLuaTest, SavedTablesLoadAsTheirFilesAllow)
         {"bad padding", std::string(17, 'x'), "settings.a", "nil", "nil"},
         {"precompiled chunk", test::encryptText(test::keyBytes(test::saveKeyText()), precompiled),
          "settings.a", "nil", "true"},
-        // string.rep loops in C, out of the count's reach: data has no methods.
-        {"string method", test::encryptText(test::keyBytes(test::saveKeyText()), "a = 7\ns = (''):rep(1e15)\n"),
+        // string.find backtracks in C, out of the count's reach: a save has
+        // no string methods.
+        {"string method",
+         test::encryptText(test::keyBytes(test::saveKeyText()), "a = 7\ns = ('x'):rep(30):find(('x*'):rep(30) .. 'y')\n"),
          "settings.a", "7", "true"},
     };
     for (const Case& c : cases)
