@@ -2,10 +2,13 @@
 
 // An interpreter whose work is bounded, for fuzz targets that run their input
 // as a Lua chunk: the engine's budget for data chunks (lua::LuaBudget), with
-// a million instructions per chunk to keep runs short.
+// a million instructions per chunk and 16 MiB, so that a string grown to the
+// cap is still written back and read again within a run's time-out.
 
 #include "lua/LuaBudget.h"
 #include "lua/LuaState.h"
+
+#include <cstddef>
 
 namespace fuzz
 {
@@ -14,8 +17,9 @@ class BoundedLua
 {
 public:
     static const int INSTRUCTION_LIMIT = 1000000;
+    static constexpr size_t MEMORY_LIMIT = size_t(16) << 20;
 
-    BoundedLua() : budget(&state, INSTRUCTION_LIMIT) {}
+    BoundedLua() : budget(&state, INSTRUCTION_LIMIT, MEMORY_LIMIT) {}
 
     BoundedLua(const BoundedLua&) = delete;
     BoundedLua& operator=(const BoundedLua&) = delete;
