@@ -4,10 +4,9 @@
 // so the Lua loader is reached. Whatever loads must be written back and
 // read again without error.
 //
-// A saved table is a Lua chunk, which may loop or allocate by design: as in
-// the table-text target, a count hook stops a chunk after a million
-// instructions, the allocator refuses to grow past 64 MiB and the string
-// methods (C functions outside the hook's reach) are hidden.
+// A saved table is a Lua chunk, which may loop or allocate by design: the
+// game reads it under its own bound on work and memory, which is what runs
+// here.
 
 #include "FuzzDataFolder.h"
 
@@ -18,6 +17,7 @@
 #include "game/LuaResources.h"
 #include "io/DataFolders.h"
 #include "lang/Ptr.h"
+#include "lua/LuaException.h"
 #include "lua/LuaState.h"
 #include "support/FakeContext.h"
 #include "util/AES.h"
@@ -32,33 +32,6 @@
 
 namespace
 {
-
-const int INSTRUCTION_LIMIT = 1000000;
-const long long MEMORY_LIMIT = 64ll << 20;
-
-struct Budget
-{
-    lua_Alloc alloc;
-    void* data;
-    long long used;
-};
-
-void* cappedAlloc(void* data, void* block, size_t oldSize, size_t newSize)
-{
-    Budget* budget = static_cast<Budget*>(data);
-    long long change = static_cast<long long>(newSize) - static_cast<long long>(oldSize);
-    if (newSize > 0 && change > 0 && budget->used + change > MEMORY_LIMIT)
-        return nullptr;
-    void* result = budget->alloc(budget->data, block, oldSize, newSize);
-    if (result || newSize == 0)
-        budget->used += change;
-    return result;
-}
-
-void stop(lua_State* L, lua_Debug*)
-{
-    luaL_error(L, "instruction limit reached");
-}
 
 const char* const SAVE_KEY = "f0e1d2c3b4a5968778695a4b3c2d1e0ff0e1d2c3b4a5968778695a4b3c2d1e0f";
 
@@ -75,18 +48,6 @@ struct Game
     Game() : folder({}), context(new test::FakeContext(64, 64)), state(new lua::LuaState)
     {
         context->log.recording = false;
-        lua_State* L = state->getLuaState();
-        budget.alloc = lua_getallocf(L, &budget.data);
-        budget.used = lua_gc(L, LUA_GCCOUNT, 0) * 1024ll + lua_gc(L, LUA_GCCOUNTB, 0);
-        lua_setallocf(L, &cappedAlloc, &budget);
-        lua_pushliteral(L, "");
-        if (lua_getmetatable(L, -1))
-        {
-            lua_pushnil(L);
-            lua_setfield(L, -2, "__index");
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
         io::setAppDataPath(io::getBundlePath());
         setDataKeys(SAVE_KEY, SAVE_KEY);
         resources = new game::LuaResources(state.get(), context.get());
@@ -95,7 +56,6 @@ struct Game
         state->run(script, static_cast<int>(std::char_traits<char>::length(script)), "fuzz", game.get());
     }
 
-    Budget budget;
     fuzz::DataFolder folder;
     lang::Ptr<test::FakeContext> context;
     lang::Ptr<lua::LuaState> state;
@@ -134,11 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     writeFile(io::makeAppDataFilePath("input.lua"), file);
     g.game->set("nuked", lua::LuaTable(g.state.get()));
 
-    lua_sethook(g.state->getLuaState(), &stop, LUA_MASKCOUNT, INSTRUCTION_LIMIT);
     lua::LuaTable table = g.game->loadSavedTable("input.lua");
-    // A table that loaded writes back to text that loads again, unmarked.
-    g.game->writeLuaTableFile("output.lua", table, true);
-    lua_sethook(g.state->getLuaState(), &stop, LUA_MASKCOUNT, INSTRUCTION_LIMIT);
+    // A table that loaded writes back to text that loads again, unmarked;
+    // one nested deeper than the text allows is refused whole.
+    try
+    {
+        g.game->writeLuaTableFile("output.lua", table, true);
+    }
+    catch (const lua::LuaException&)
+    {
+        return 0;
+    }
     lua::LuaTable again = g.game->loadSavedTable("output.lua");
     if (!g.game->getTable("nuked").isNil("output.lua"))
         std::abort();

@@ -113,8 +113,9 @@ public:
     void updateValues(const std::string& path);
     void createStartUpAssets();
     void focusChanged(bool gained);
-    /// One saved table of the writable folder; empty when missing or not
-    /// decryptable, marked in `nuked` when it is not valid Lua.
+    /// One saved table of the writable folder; empty when missing, not
+    /// decryptable or past the bound on work and memory (LuaBudget) that
+    /// its text runs under, marked in `nuked` when it is not valid Lua.
     lua::LuaTable loadSavedTable(const std::string& fileName);
 
     /// Loads the encrypted data-folder file at `path` into this table
@@ -525,8 +526,8 @@ private:
     int levelLimits[2];
 
     std::vector<uint8_t> saveDataKey;
-    /// Saves that exist but did not decrypt: copied aside before they are
-    /// replaced, so a wrong key never wipes them.
+    /// Saves that exist but did not decrypt or ran past their bound: copied
+    /// aside before they are replaced, so a wrong key never wipes them.
     std::set<std::string> unreadableSaves;
 
     lang::Ptr<pf::VideoPlayer> videoPlayer;
@@ -635,7 +636,7 @@ private:
     void exportTouches();
     void startAudioWithFocus();
     void playRollingSounds();
-    /// Copies the file aside as "<path>.unreadable" when it did not decrypt.
+    /// Copies the file aside as "<path>.unreadable" when it could not be read.
     void preserveUnreadable(const std::string& path);
     PhysicsObject* findObject(const std::string& name) const;
 

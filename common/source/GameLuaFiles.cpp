@@ -15,6 +15,7 @@
 #include "lang/Exception.h"
 #include "lang/Log.h"
 #include "lang/ReportException.h"
+#include "lua/LuaBudget.h"
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
 #include "util/AES.h"
@@ -80,18 +81,34 @@ lua::LuaTable GameLua::loadSavedTable(const std::string& fileName)
         return table;
     }
 
-    try
+    // A save is data: a text that loops or grows without end is refused like
+    // one that does not decrypt, instead of keeping the game from starting.
+    bool failed = false;
+    bool bounded = false;
     {
-        io::ByteArrayInputStream text(plain.data(), static_cast<int>(plain.size()));
-        table.load(text);
+        lua::LuaBudget budget(getState());
+        try
+        {
+            io::ByteArrayInputStream text(plain.data(), static_cast<int>(plain.size()));
+            table.load(text);
+        }
+        catch (const lua::LuaException&)
+        {
+            failed = true;
+        }
+        catch (const lang::Exception&)
+        {
+        }
+        bounded = budget.reached();
     }
-    catch (const lua::LuaException&)
+    if (bounded)
     {
+        LANG_LOG_ERROR("%s exceeds the bounds of a saved table; the game starts without it\n", fileName.c_str());
+        unreadableSaves.insert(fileName);
+        return lua::LuaTable(getState());
+    }
+    if (failed)
         getTable("nuked").set(fileName, true);
-    }
-    catch (const lang::Exception&)
-    {
-    }
     return table;
 }
 
@@ -151,7 +168,7 @@ void GameLua::preserveUnreadable(const std::string& path)
     writeAll(*aside, old);
     aside->close();
     unreadableSaves.erase(path);
-    LANG_LOG_WARNING("%s did not decrypt; kept as %s.unreadable\n", path.c_str(), path.c_str());
+    LANG_LOG_WARNING("%s could not be read; kept as %s.unreadable\n", path.c_str(), path.c_str());
 }
 
 void GameLua::writeLuaTableFile(const std::string& path, const lua::LuaTable& table, bool encrypted)

@@ -55,12 +55,6 @@ uint8_t expand5(uint32_t v)
     return static_cast<uint8_t>(v << 3 | v >> 2);
 }
 
-bool withinLimits(int64_t w, int64_t h, int bits)
-{
-    return w > 0 && h > 0 && w <= ImageReader::MAX_DIMENSION && h <= ImageReader::MAX_DIMENSION &&
-           (w * bits + 7) / 8 * h <= ImageReader::MAX_DATA_SIZE;
-}
-
 } // namespace
 
 ImageReader::ImageReader(io::InputStream* stream, int fileFormat)
@@ -125,6 +119,11 @@ void ImageReader::skipBytes(int64_t count)
             return;
         count -= skipped;
     }
+}
+
+bool ImageReader::withinLimits(int64_t w, int64_t h, int bits)
+{
+    return w > 0 && h > 0 && w <= MAX_DIMENSION && h <= MAX_DIMENSION && (w * bits + 7) / 8 * h <= MAX_DATA_SIZE;
 }
 
 void ImageReader::checkSize(int64_t w, int64_t h, int bits) const

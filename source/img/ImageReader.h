@@ -27,6 +27,10 @@ public:
     static constexpr int MAX_DIMENSION = 16384;
     static constexpr int64_t MAX_DATA_SIZE = int64_t(256) << 20;
 
+    /// Whether 0 < w, h <= MAX_DIMENSION and w x h pixels of `bits` bits
+    /// take at most MAX_DATA_SIZE bytes.
+    static bool withinLimits(int64_t w, int64_t h, int bits);
+
     /// `fileFormat` is an io::FileFormat id: BMP, TGA, JPG, PNG or PVR. The
     /// stream is retained, so it must be heap-allocated and reference-counted.
     ImageReader(io::InputStream* stream, int fileFormat);
@@ -87,8 +91,7 @@ private:
                   gfx::SurfaceFormat dstPaletteFormat);
     void readLevel(uint8_t* dst, int dstPitch, gfx::SurfaceFormat dstFormat, const void* dstPalette,
                    gfx::SurfaceFormat dstPaletteFormat);
-    /// Throws io::IOException unless 0 < w, h <= MAX_DIMENSION and the
-    /// pixels take at most MAX_DATA_SIZE bytes.
+    /// Throws io::IOException unless withinLimits.
     void checkSize(int64_t w, int64_t h, int bits) const;
     std::string describe() const;
 

@@ -137,8 +137,9 @@ public:
 
     /// Writes the entries as Lua text (the table text format). Callers pass
     /// indent 0 and nested false. Strings are escaped and numbers written so
-    /// that `load` reads back what was written; a table that contains itself
-    /// or is nested deeper than MAX_WRITE_DEPTH raises lua::LuaException and
+    /// that `load` reads back what was written; an entry that leads back
+    /// into a table it is written in is left out with a warning. A table
+    /// nested deeper than MAX_WRITE_DEPTH raises lua::LuaException and
     /// writes nothing.
     void write(io::OutputStream& out, int indent = 0, bool nested = false) const;
     /// Runs the stream's text as a chunk with this table as its environment.

@@ -1,5 +1,6 @@
 #include "lua/LuaTableWriter.h"
 
+#include "lang/Log.h"
 #include "lang/NumberFormat.h"
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
@@ -34,6 +35,7 @@ std::string LuaTableWriter::write(int index, int indent, bool nested, int depthL
     state->checkType(index, LUA_TTABLE);
     text.clear();
     path.clear();
+    keys.clear();
     maxDepth = depthLimit;
     int table = index < 0 ? lua_gettop(L) + index + 1 : index;
     writeEntries(table, indent, nested);
@@ -51,6 +53,7 @@ void LuaTableWriter::writeEntries(int table, int indent, bool nested)
     int nextIndex = 1;
     bool atLineStart = true;
     lua_pushnil(L);
+    keys.push_back(lua_gettop(L));
     while (lua_next(L, table))
     {
         int keyType = lua_type(L, -2);
@@ -72,9 +75,16 @@ void LuaTableWriter::writeEntries(int table, int indent, bool nested)
             lua_pop(L, 1);
             continue;
         }
+        const bool reserved = identifier && (strcmp(key, "_G") == 0 || strcmp(key, "this") == 0);
+        // Text cannot express a cycle: the entry that closes one is left out,
+        // so that the rest of the table is still saved.
+        const bool cycle = !reserved && lua_type(L, -1) == LUA_TTABLE && isOpen(lua_topointer(L, -1));
+        if (cycle)
+            LANG_LOG_WARNING("Table entry %s leads back into a table that contains it; not written\n",
+                             keyPath().c_str());
         if (runOpen)
         {
-            if (keyType == LUA_TNUMBER && lua_tonumber(L, -2) == static_cast<lua_Number>(nextIndex))
+            if (!cycle && keyType == LUA_TNUMBER && lua_tonumber(L, -2) == static_cast<lua_Number>(nextIndex))
             {
                 if (atLineStart)
                     writeSpaces(indent);
@@ -85,11 +95,12 @@ void LuaTableWriter::writeEntries(int table, int indent, bool nested)
                 lua_pop(L, 1);
                 continue;
             }
+            // An entry left out of the run would move the ones after it.
             runOpen = false;
             if (!atLineStart)
                 text += '\n';
         }
-        if (identifier && (strcmp(key, "_G") == 0 || strcmp(key, "this") == 0))
+        if (reserved || cycle)
         {
             lua_pop(L, 1);
             continue;
@@ -115,7 +126,42 @@ void LuaTableWriter::writeEntries(int table, int indent, bool nested)
     }
     if (runOpen)
         text += '\n';
+    keys.pop_back();
     path.pop_back();
+}
+
+bool LuaTableWriter::isOpen(const void* table) const
+{
+    return std::find(path.begin(), path.end(), table) != path.end();
+}
+
+std::string LuaTableWriter::keyPath() const
+{
+    std::string names;
+    for (int position : keys)
+    {
+        size_t length = 0;
+        const char* key = lua_type(L, position) == LUA_TSTRING ? lua_tolstring(L, position, &length) : nullptr;
+        if (key && isIdentifier(key, length))
+        {
+            if (!names.empty())
+                names += '.';
+            names.append(key, length);
+        }
+        else if (key)
+        {
+            names += '[' + stringText(key, length) + ']';
+        }
+        else if (lua_type(L, position) == LUA_TBOOLEAN)
+        {
+            names += lua_toboolean(L, position) ? "[true]" : "[false]";
+        }
+        else
+        {
+            names += '[' + numberText(lua_tonumber(L, position)) + ']';
+        }
+    }
+    return names;
 }
 
 void LuaTableWriter::writeValue(int index, int indent)
@@ -137,9 +183,6 @@ void LuaTableWriter::writeValue(int index, int indent)
     }
     case LUA_TTABLE:
     {
-        // Text cannot express a cycle; leaving it out would lose data.
-        if (std::find(path.begin(), path.end(), lua_topointer(L, index)) != path.end())
-            throw LuaException(lang::Format("Table that contains itself cannot be written"));
         text += "{\n";
         writeEntries(index, indent + 4, true);
         writeSpaces(indent);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -63,6 +64,11 @@ TEST_F(GameLuaTest, SavedTablesLoadAsTheirFilesAllow)
         {"bad padding", std::string(17, 'x'), "settings.a", "nil", "nil"},
         {"precompiled chunk", test::encryptText(test::keyBytes(test::saveKeyText()), precompiled),
          "settings.a", "nil", "true"},
+        // string.find backtracks in C, out of the count's reach: a save has
+        // no string methods.
+        {"string method",
+         test::encryptText(test::keyBytes(test::saveKeyText()), "a = 7\ns = ('x'):rep(30):find(('x*'):rep(30) .. 'y')\n"),
+         "settings.a", "7", "true"},
     };
     for (const Case& c : cases)
     {
@@ -101,6 +107,54 @@ TEST_F(GameLuaTest, UndecryptableSaveIsKeptAsideBeforeItIsReplaced)
     EXPECT_EQ(test::readFile(harness.savePath("settings.lua.unreadable")), foreign);
     EXPECT_NE(harness.readSave("settings.lua").find("count = 1"), std::string::npos);
     EXPECT_FALSE(test::exists(harness.savePath("bi_data.lua.unreadable")));
+}
+
+TEST_F(GameLuaTest, SaveBeyondItsBoundIsKeptAsideAndTheGameStartsWithout)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"endless loop", "a = 1\nwhile true do end\n"},
+        {"string doubled in a loop", "a = 1\ns = 'x'\nwhile true do s = s .. s end\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::GameLuaHarness h;
+        h.writeSave("settings.lua", c.text);
+        h.writeSave("bi_data.lua", "b = 2\n");
+        const std::string old = test::readFile(h.savePath("settings.lua"));
+        test::CapturingLogListener log;
+        GameLua& game = h.start();
+        h.run("result__ = _G.tostring(_G.next(settings)) .. _G.tostring(nuked['settings.lua']) .. bi_data.b");
+        EXPECT_EQ(game.getString("result__"), "nilnil2");
+        h.run("settings.c = 3");
+        h.destroy();
+
+        std::vector<std::string> errors;
+        for (const test::CapturedRecord& r : log.take())
+            if (r.level == lang::log::ERROR)
+                errors.push_back(r.message);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("settings.lua"), std::string::npos) << errors[0];
+        EXPECT_EQ(test::readFile(h.savePath("settings.lua.unreadable")), old);
+        EXPECT_EQ(h.readSave("settings.lua"), "c = 3\n");
+        EXPECT_FALSE(test::exists(h.savePath("bi_data.lua.unreadable")));
+    }
+}
+
+TEST_F(GameLuaTest, BoundOfTheSavesEndsWithTheirReading)
+{
+    harness.writeSave("settings.lua", "a = 1\n");
+    GameLua& game = harness.start();
+    EXPECT_EQ(game.getTable("settings").getNumber("a"), 1.0f);
+    // The game's own scripts run past the instruction count, and with the
+    // string methods.
+    harness.run("for i = 1, 4000 do for j = 1, 4000 do end end result__ = ('ab'):rep(2)");
+    EXPECT_EQ(game.getString("result__"), "abab");
 }
 
 TEST_F(GameLuaTest, FailingPlaytimeScriptStillLeavesReadableSaves)

@@ -3,6 +3,7 @@
 #include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
 #include "lua/LuaTableWriter.h"
+#include "support/CapturingLogListener.h"
 
 #include <algorithm>
 #include <cmath>
@@ -243,19 +244,54 @@ TEST_F(LuaTableText, DeepestWritableTableReadsBack)
     EXPECT_EQ(depth, lua::LuaTable::MAX_WRITE_DEPTH);
 }
 
-TEST_F(LuaTableText, CyclesAreRefusedAndSharedTablesWritten)
+TEST_F(LuaTableText, CyclesAreLeftOutAndSharedTablesWritten)
 {
-    run("a = { name = 'a' } a.list = { a } shared = { 1 } pair = { x = shared, y = shared }");
-    io::ByteArrayOutputStream out;
-    EXPECT_EQ(errorOf([&] { globals().getTable("a").write(out, 0, false); }),
-              "Table that contains itself cannot be written");
-    EXPECT_TRUE(out.getBytes().empty());
+    struct Case
+    {
+        const char* name;
+        const char* build;
+        // True when the table read back from the text is right.
+        const char* check;
+        // The key named by the one warning; none when empty.
+        const char* warned;
+    };
+    const Case cases[] = {
+        {"itself", "t = { name = 'a', count = 3 } t.me = t",
+         "r.name == 'a' and r.count == 3 and r.me == nil", "me"},
+        {"nested cycle", "t = { keep = 1, a = { x = 2, b = { y = 3 } } } t.a.b.c = t.a",
+         "r.keep == 1 and r.a.x == 2 and r.a.b.y == 3 and r.a.b.c == nil", "a.b.c"},
+        {"in an array run", "t = { list = { 10, 20, 30 } } t.list[2] = t.list",
+         "r.list[1] == 10 and r.list[2] == nil and r.list[3] == 30", "list[2]"},
+        {"under a quoted key", "t = { w = { ['two words'] = {} } } t.w['two words'].up = t",
+         "r.w['two words'].up == nil and next(r.w['two words']) == nil", "w[\"two words\"].up"},
+        {"siblings", "shared = { 1 } t = { x = shared, y = { z = shared } }",
+         "r.x[1] == 1 and r.y.z[1] == 1 and r.x ~= r.y.z", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        run(c.build);
+        test::CapturingLogListener log;
+        std::string text = write(globals().getTable("t"));
+        lua::LuaTable loaded(&state);
+        load(loaded, text);
+        globals().set("r", loaded);
+        run(std::string("ok = ") + c.check);
+        EXPECT_TRUE(globals().getBoolean("ok")) << text;
 
-    std::string text = write(globals().getTable("pair"));
-    lua::LuaTable loaded(&state);
-    load(loaded, text);
-    EXPECT_EQ(loaded.getTable("x").getNumber(1), 1.0f);
-    EXPECT_EQ(loaded.getTable("y").getNumber(1), 1.0f);
+        std::vector<test::CapturedRecord> warnings;
+        for (const test::CapturedRecord& r : log.take())
+            if (r.level == lang::log::WARNING)
+                warnings.push_back(r);
+        if (*c.warned == 0)
+        {
+            EXPECT_TRUE(warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].message.find(std::string("entry ") + c.warned + " leads"), std::string::npos)
+            << warnings[0].message;
+    }
 }
 
 TEST(LuaTableWriter, Identifiers)
