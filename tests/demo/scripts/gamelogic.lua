@@ -12,9 +12,9 @@ local CAMERA = {x = 0, y = -320} -- the screen's top left, in pixels
 local SHOTS = {[20] = {x = 29, y = -11}, [80] = {x = 22, y = -12}}
 local FIRST_SHOT = 20
 
--- With TARVOLO_DEMO_EXIT=<n> the demo captures frame n into capturePath
--- (which the writer appends) and ends; otherwise it plays until the window
--- closes.
+-- With TARVOLO_DEMO_EXIT=<n> the demo captures frame n into capture.png of
+-- the game folder, prints that file's full path (capturePath, which the
+-- writer appends) and ends; otherwise it plays until the window closes.
 local exitFrame = G.tonumber(G.os.getenv('TARVOLO_DEMO_EXIT') or '')
 
 local function buildObject(o)
@@ -119,7 +119,7 @@ function update(dt)
                     text = 'Boxes broken: ' .. broken, group = '', hanchor = 'LEFT', vanchor = 'TOP'}, 0, 0)
 
   if exitFrame and frame == exitFrame then
-    captureScreen(capturePath)
+    captureScreen('capture.png')
     capturedBroken = broken
   end
   -- The capture is written after this frame is drawn.
