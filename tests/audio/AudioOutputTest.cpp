@@ -1,7 +1,7 @@
 // The output end to end on SDL's disk audio driver, which writes what the
-// device plays into a file in a temporary folder. Each test plays for a
-// fixed time and then stops: none waits for a sound to appear, and none
-// needs a sound card.
+// device plays into a file in a temporary folder. Each test plays until the
+// recording holds what it checks (or for a fixed time when it checks for no
+// sound) and then stops: none needs a sound card.
 
 #include "AudioTestSupport.h"
 
@@ -10,6 +10,7 @@
 #include "lang/Exception.h"
 #include "lang/Log.h"
 #include "support/CapturingLogListener.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
 #include <chrono>
@@ -73,6 +74,24 @@ private:
     int reads = 0;
 };
 
+/// The index of the first sample that is not silence, or the size.
+size_t firstSound(const std::vector<int16_t>& samples, size_t from = 0)
+{
+    while (from < samples.size() && samples[from] == 0)
+        ++from;
+    return from;
+}
+
+/// The index of the first 8-bit sample that is not silence, or the size.
+/// Silence is 127 (the ring's fill) or 128 (SDL's, while paused).
+size_t firstSound8(const std::string& bytes)
+{
+    size_t from = 0;
+    while (from < bytes.size() && (bytes[from] == 127 || static_cast<uint8_t>(bytes[from]) == 128))
+        ++from;
+    return from;
+}
+
 class AudioOutputDevice : public ::testing::Test
 {
 protected:
@@ -97,6 +116,21 @@ protected:
 
     std::string recording() const { return folder.file("played.raw"); }
 
+    /// Plays on until `enough` holds for the samples recorded so far; the
+    /// limit is generous because a busy machine starves the driver's thread.
+    template <class F> void playUntil(F enough) const
+    {
+        test::waitFor(30, [&] { return enough(recorded16()); });
+    }
+
+    /// Plays on until `count` samples, and 100 ms more at 8000 Hz to show
+    /// what follows them, came after the first sound.
+    void playUntilSounded(size_t count) const
+    {
+        playUntil([count](const std::vector<int16_t>& played)
+                  { return firstSound(played) + count + 800 <= played.size(); });
+    }
+
     /// What the device played, as 16-bit samples; read after the output is gone.
     std::vector<int16_t> recorded16() const
     {
@@ -109,14 +143,6 @@ protected:
 
     test::TempFolder folder;
 };
-
-/// The index of the first sample that is not silence, or the size.
-size_t firstSound(const std::vector<int16_t>& samples, size_t from = 0)
-{
-    while (from < samples.size() && samples[from] == 0)
-        ++from;
-    return from;
-}
 
 } // namespace
 
@@ -149,14 +175,14 @@ TEST_F(AudioOutputDevice, PlaysARampContiguouslyAfterLeadingSilence)
         ASSERT_TRUE(output->start());
         EXPECT_TRUE(output->isStarted());
         EXPECT_GE(output->play(clipOf(ramp()).get(), 1.0f, false, 0), 0);
-        playFor(1500);
+        playUntilSounded(1000);
         output->stop();
         EXPECT_FALSE(output->isStarted());
         EXPECT_EQ(-1, output->play(clipOf(ramp()).get(), 1.0f, false, 0));
     }
     const std::vector<int16_t> played = recorded16();
     const size_t start = firstSound(played);
-    ASSERT_LE(start + 1000, played.size()) << "the ramp did not play within the fixed time";
+    ASSERT_LE(start + 1000, played.size()) << "the ramp did not play within the time limit";
     EXPECT_EQ(ramp(), std::vector<int16_t>(played.begin() + start, played.begin() + start + 1000));
     EXPECT_EQ(played.size(), firstSound(played, start + 1000));
 }
@@ -175,11 +201,11 @@ TEST_F(AudioOutputDevice, MasterVolumeIsTheLogarithmicCurve)
         }
         ASSERT_TRUE(output->start());
         output->play(clipOf(ramp()).get(), 1.0f, false, 0);
-        playFor(1500);
+        playUntilSounded(1000);
     }
     const std::vector<int16_t> played = recorded16();
     const size_t start = firstSound(played);
-    ASSERT_LE(start + 1000, played.size()) << "the ramp did not play within the fixed time";
+    ASSERT_LE(start + 1000, played.size()) << "the ramp did not play within the time limit";
     // -50 dB is 10^-2.5 in amplitude, rounded.
     const std::vector<int16_t> expected = ramp();
     for (size_t i = 0; i < expected.size(); ++i)
@@ -201,12 +227,12 @@ TEST_F(AudioOutputDevice, StartsAgainAfterStop)
         ASSERT_TRUE(output->start());
         // A mono clip on the stereo output: both channels.
         EXPECT_GE(output->play(clipOf(ramp()).get(), 1.0f, false, 0), 0);
-        playFor(1500);
+        playUntilSounded(2000);
         output->stop();
     }
     const std::vector<int16_t> played = recorded16();
     const size_t start = firstSound(played);
-    ASSERT_LE(start + 2000, played.size()) << "the ramp did not play within the fixed time";
+    ASSERT_LE(start + 2000, played.size()) << "the ramp did not play within the time limit";
     const std::vector<int16_t> expected = ramp();
     for (size_t i = 0; i < expected.size(); ++i)
     {
@@ -227,15 +253,33 @@ TEST_F(AudioOutputDevice, EightBitOutputPlaysItsBytes)
             new audio::AudioClip(pcm.data(), static_cast<int>(pcm.size()), formatOf(1, 8, 8000)));
         ASSERT_TRUE(output->start());
         output->play(clip.get(), 1.0f, false, 0);
-        playFor(1500);
+        test::waitFor(30,
+                      [&]
+                      {
+                          const std::string sofar = test::readFile(recording());
+                          return firstSound8(sofar) + pcm.size() <= sofar.size();
+                      });
     }
     const std::string played = test::readFile(recording());
-    // Leading silence is 127 (the ring's fill) or 128 (SDL's, while paused).
-    size_t start = 0;
-    while (start < played.size() && (played[start] == 127 || static_cast<uint8_t>(played[start]) == 128))
-        ++start;
-    ASSERT_LE(start + pcm.size(), played.size()) << "the clip did not play within the fixed time";
+    const size_t start = firstSound8(played);
+    ASSERT_LE(start + pcm.size(), played.size()) << "the clip did not play within the time limit";
     EXPECT_EQ(pcm, Bytes(played.begin() + static_cast<long>(start), played.begin() + static_cast<long>(start + pcm.size())));
+}
+
+/// Both entries sound together (305) until the broken one fails; then the
+/// other one alone (300) until the stop, and silence after it. Returns how
+/// many samples the other one sounded alone.
+size_t soundedOn(const std::vector<int16_t>& played, size_t* end = nullptr)
+{
+    size_t i = firstSound(played);
+    while (i < played.size() && played[i] == 305)
+        ++i;
+    size_t alone = i;
+    while (alone < played.size() && played[alone] == 300)
+        ++alone;
+    if (end)
+        *end = alone;
+    return alone - i;
 }
 
 TEST_F(AudioOutputDevice, AClipThatThrowsEndsOnlyItsEntry)
@@ -247,21 +291,13 @@ TEST_F(AudioOutputDevice, AClipThatThrowsEndsOnlyItsEntry)
         lang::Ptr<FailingClip> broken(new FailingClip());
         output->play(broken.get(), 1.0f, true, 0);
         output->play(clipOf(std::vector<int16_t>(16, 300)).get(), 1.0f, true, 1);
-        playFor(1000);
+        playUntil([](const std::vector<int16_t>& played) { return soundedOn(played) >= 800; });
         output->stop();
     }
     const std::vector<int16_t> played = recorded16();
-    const size_t start = firstSound(played);
-    ASSERT_LT(start, played.size()) << "nothing played within the fixed time";
-    // Both entries sounded together until the broken one failed; then the
-    // other one alone until the stop, and silence after it.
-    size_t i = start;
-    while (i < played.size() && played[i] == 305)
-        ++i;
-    size_t end = i;
-    while (end < played.size() && played[end] == 300)
-        ++end;
-    EXPECT_GE(end - i, 200u) << "the other entry did not sound on";
+    ASSERT_LT(firstSound(played), played.size()) << "nothing played within the time limit";
+    size_t end = 0;
+    EXPECT_GE(soundedOn(played, &end), 200u) << "the other entry did not sound on";
     EXPECT_EQ(played.size(), firstSound(played, end));
     EXPECT_EQ(1u, log.on("Audio", lang::log::ERROR).size());
 }

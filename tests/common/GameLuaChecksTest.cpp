@@ -27,6 +27,16 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
+/// How long to wait for what should happen soon; waits end when it does.
+const double PATIENCE = 30.0;
+// A sanitizer build on a busy machine may take seconds to start a stand-in,
+// so checks that must see it end get a time limit far above that. Those about
+// the limit get a short one and a stand-in that sleeps far beyond it: a busy
+// machine only makes that stand-in end later.
+const int PATIENT_LIMIT_MS = 30000;
+const int SHORT_LIMIT_MS = 2000;
+const std::string LONG_SLEEP = "sleep 5000\n";
+
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -57,7 +67,7 @@ protected:
     GameLuaChecksTest()
     {
         pf::Updater::setFolder(folder.getPath());
-        pf::Updater::setTimeLimitMillis(300);
+        pf::Updater::setTimeLimitMillis(PATIENT_LIMIT_MS);
         harness.start(SCRIPT);
     }
     ~GameLuaChecksTest() override
@@ -109,7 +119,7 @@ protected:
 
     static bool processGone(long pid)
     {
-        return test::waitFor(2.0, [pid] { return !test::exists("/proc/" + std::to_string(pid)); });
+        return test::waitFor(PATIENCE, [pid] { return !test::exists("/proc/" + std::to_string(pid)); });
     }
 
     test::TempFolder folder;
@@ -122,10 +132,12 @@ TEST_F(GameLuaChecksTest, UpdaterEndingsGiveTheirResultsOnce)
     {
         const char* conf;
         const char* calls;
+        int limitMs;
     };
     const Case cases[] = {
-        {"exit 0\n", "true;"}, {"exit 1\n", "false;"}, {"signal 9\n", "false;"},
-        {nullptr, ""},         {"sleep 700\n", ""},
+        {"exit 0\n", "true;", PATIENT_LIMIT_MS},    {"exit 1\n", "false;", PATIENT_LIMIT_MS},
+        {"signal 9\n", "false;", PATIENT_LIMIT_MS}, {nullptr, "", SHORT_LIMIT_MS},
+        {LONG_SLEEP.c_str(), "", SHORT_LIMIT_MS},
     };
     for (const Case& c : cases)
     {
@@ -134,13 +146,19 @@ TEST_F(GameLuaChecksTest, UpdaterEndingsGiveTheirResultsOnce)
         std::filesystem::remove(folder.file("updater.log"));
         if (c.conf)
             installUpdater(c.conf);
+        pf::Updater::setTimeLimitMillis(c.limitMs);
         harness.run("calls = '' checkForUpdates()");
-        updateFor(1.0, false);
+        // A result comes once; none comes when the check outlived its limit.
+        updateFor(*c.calls ? PATIENCE : SHORT_LIMIT_MS / 1000.0 + 0.5, *c.calls != 0);
+        updateFor(0.3, false);
         EXPECT_EQ(c.calls, harness.game->getString("calls"));
     }
-    // The sleeping stand-in was left running, and is reaped once it ends.
-    ASSERT_TRUE(test::waitFor(2.0, [this] { return runs().size() == 1; }));
+    // The sleeping stand-in was left running, and is reaped once it ends,
+    // still without a result.
+    ASSERT_TRUE(test::waitFor(PATIENCE, [this] { return runs().size() == 1; }));
     EXPECT_TRUE(processGone(runs()[0].pid));
+    updateFor(0.3, false);
+    EXPECT_EQ("", harness.game->getString("calls"));
 }
 
 TEST_F(GameLuaChecksTest, UpdaterGetsItsArgumentsAndNoInheritedDescriptor)
@@ -149,7 +167,7 @@ TEST_F(GameLuaChecksTest, UpdaterGetsItsArgumentsAndNoInheritedDescriptor)
     int leaked = open("/dev/null", O_RDONLY);
     ASSERT_GE(leaked, 3);
     harness.run("checkForUpdates()");
-    updateFor(1.0, true);
+    ASSERT_TRUE(test::waitFor(PATIENCE, [this] { return runs().size() == 1; }));
     close(leaked);
     std::vector<UpdaterRun> list = runs();
     ASSERT_EQ(1u, list.size());
@@ -160,11 +178,11 @@ TEST_F(GameLuaChecksTest, UpdaterGetsItsArgumentsAndNoInheritedDescriptor)
 
 TEST_F(GameLuaChecksTest, VersionUpdaterStartsWithoutWaitingAndIsReaped)
 {
-    installUpdater("sleep 500\n");
+    installUpdater(LONG_SLEEP);
     Clock::time_point start = Clock::now();
     harness.run("callVersionUpdater()");
-    EXPECT_LT(secondsSince(start), 0.1);
-    ASSERT_TRUE(test::waitFor(3.0, [this] { return runs().size() == 1; }));
+    EXPECT_LT(secondsSince(start), 2.0);
+    ASSERT_TRUE(test::waitFor(PATIENCE, [this] { return runs().size() == 1; }));
     EXPECT_EQ("updater|/checknow", runs()[0].args);
     EXPECT_TRUE(processGone(runs()[0].pid));
 }
@@ -173,7 +191,9 @@ TEST_F(GameLuaChecksTest, FailedVersionUpdaterStartDropsAPendingResult)
 {
     installUpdater("exit 0\n");
     harness.run("checkForUpdates()");
-    ASSERT_TRUE(test::waitFor(3.0, [this] { return runs().size() == 1; }));
+    ASSERT_TRUE(test::waitFor(PATIENCE, [this] { return runs().size() == 1; }));
+    // Reaped by the check, which then holds its result at once.
+    ASSERT_TRUE(processGone(runs()[0].pid));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::filesystem::remove(folder.file("updater"));
     harness.run("callVersionUpdater()");
@@ -183,22 +203,23 @@ TEST_F(GameLuaChecksTest, FailedVersionUpdaterStartDropsAPendingResult)
 
 TEST_F(GameLuaChecksTest, OnlyOneUpdateCheckRunsAtATime)
 {
-    installUpdater("sleep 100\n");
+    installUpdater("sleep 300\n");
     harness.run("checkForUpdates()");
     harness.run("checkForUpdates()");
     EXPECT_EQ(1u, runs().size());
-    ASSERT_TRUE(test::waitFor(3.0, [this] { return runs().size() == 2; }));
+    ASSERT_TRUE(test::waitFor(PATIENCE, [this] { return runs().size() == 2; }));
     std::vector<UpdaterRun> list = runs();
     EXPECT_LE(list[0].end, list[1].start);
 }
 
 TEST_F(GameLuaChecksTest, DestroyingDuringACheckWaitsForItsEnd)
 {
-    installUpdater("sleep 200\n");
+    installUpdater(LONG_SLEEP);
     harness.run("checkForUpdates()");
     Clock::time_point start = Clock::now();
     harness.destroy();
-    EXPECT_LT(secondsSince(start), 1.0);
+    // The check ends when cancelled, neither at its limit nor with the stand-in.
+    EXPECT_LT(secondsSince(start), 2.0);
 }
 
 const std::string GAME_LIST = R"({"ttl":3600,"gameCount":2,"game_0":{"name":"A"},"game_1":{"name":"B"}})";
@@ -212,7 +233,7 @@ TEST_F(GameLuaChecksTest, DownloadedGameListReachesTheScriptWhateverTheStatus)
         test::HttpTestServer server([status](const test::ReceivedRequest&)
                                     { return test::ScriptedReply{test::httpReply(status, "", GAME_LIST)}; });
         harness.run("checkInstalledAppsOnline('" + server.url("/games") + "')");
-        updateFor(3.0, true);
+        updateFor(PATIENCE, true);
         ASSERT_EQ(1, count("apps"));
         lua::LuaTable call = harness.game->getTable("apps").getTable(1);
         EXPECT_EQ("", call.getString("list"));
@@ -228,7 +249,7 @@ TEST_F(GameLuaChecksTest, ErrorPageIsReportedAsAnInvalidListAndCallsNothing)
         { return test::ScriptedReply{test::httpReply(404, "", "<html>gone</html>")}; });
     test::CapturingLogListener log;
     harness.run("checkInstalledAppsOnline('" + server.url("/games") + "')");
-    ASSERT_TRUE(test::waitFor(3.0,
+    ASSERT_TRUE(test::waitFor(PATIENCE,
                               [&]
                               {
                                   harness.game->update(0.02f);
@@ -250,7 +271,7 @@ TEST_F(GameLuaChecksTest, FailedDownloadsAreLoggedAndCallNothing)
         SCOPED_TRACE(url);
         test::CapturingLogListener log;
         harness.run("checkInstalledAppsOnline('" + url + "')");
-        ASSERT_TRUE(test::waitFor(3.0, [&log] { return !log.on("", lang::log::ERROR).empty(); }));
+        ASSERT_TRUE(test::waitFor(PATIENCE, [&log] { return !log.on("", lang::log::ERROR).empty(); }));
         updateFor(0.2, false);
         EXPECT_EQ(0, count("apps"));
         bool found = false;
@@ -286,13 +307,13 @@ TEST_F(GameLuaChecksTest, OneDownloadRunsAtATimeAndLaterCallsWhileItRunsDoNothin
     harness.run("for i = 1, 300 do " + call + " end");
     EXPECT_LE(threadCount() - before, 1);
     answer = true;
-    updateFor(5.0, true);
+    updateFor(PATIENCE, true);
     ASSERT_EQ(1, count("apps"));
     EXPECT_EQ(GAME_LIST, harness.game->getTable("apps").getTable(1).getString("text"));
     EXPECT_EQ(1u, server.requests().size());
 
     // Once the download has ended, the next call starts another.
-    ASSERT_TRUE(test::waitFor(3.0,
+    ASSERT_TRUE(test::waitFor(PATIENCE,
                               [&]
                               {
                                   harness.run(call);

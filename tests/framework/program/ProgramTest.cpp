@@ -84,7 +84,7 @@ TEST_F(ProgramStart, SigtermEndsTheRunWithStatusZero)
     ASSERT_TRUE(program->isRunning()) << errors();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     program->signal(SIGTERM);
-    ASSERT_TRUE(program->wait(5)) << "no exit within 5 seconds";
+    ASSERT_TRUE(program->wait(60)) << "no exit within 60 seconds";
     EXPECT_EQ(0, program->exitStatus()) << errors();
 
     struct stat info;
@@ -139,13 +139,13 @@ TEST_F(ProgramStart, SecondInstanceRaisesTheFirstAndExits)
     ASSERT_TRUE(first->isRunning());
 
     auto second = start(TARVOLO_PROBE, fixture + "/config.lua", {}, "second.txt");
-    ASSERT_TRUE(second->wait(5)) << "second instance still running after 5 seconds";
+    ASSERT_TRUE(second->wait(60)) << "second instance still running after 60 seconds";
     EXPECT_EQ(0, second->exitStatus()) << errors("second.txt");
 
     const std::string raise = "[INFO] (Framework): Another instance asked to raise the window";
-    EXPECT_TRUE(test::waitFor(5, [&] { return errorsContain(raise, "first.txt"); })) << errors("first.txt");
+    EXPECT_TRUE(test::waitFor(60, [&] { return errorsContain(raise, "first.txt"); })) << errors("first.txt");
     first->signal(SIGTERM);
-    ASSERT_TRUE(first->wait(5)) << "no exit within 5 seconds";
+    ASSERT_TRUE(first->wait(60)) << "no exit within 60 seconds";
     EXPECT_EQ(0, first->exitStatus()) << errors("first.txt");
     EXPECT_EQ(1, count(errors("first.txt"), raise));
 }
