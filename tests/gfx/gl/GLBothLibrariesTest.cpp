@@ -34,6 +34,20 @@ lang::Ptr<gfx::Shader> vertexColourEffect(gfx::Context& context)
         context.createShader(templates ? "sprite-plain" : "shaders/gl/2d-vertexcolor", 0));
 }
 
+TEST_F(GL_DRAW_SUITE, LogsTheDriverOnTheGLChannelToStandardError)
+{
+    testing::internal::CaptureStderr();
+    lang::Ptr<gfx::Context> context = create();
+    const std::string output = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(context);
+    for (const char* record : {"[INFO] (GL): Vendor: ", "[INFO] (GL): Renderer: ", "[INFO] (GL): Version: "})
+    {
+        SCOPED_TRACE(record);
+        EXPECT_NE(std::string::npos, output.find(record)) << output;
+    }
+    EXPECT_NE(std::string::npos, output.find("GL_Context.cpp(")) << output;
+}
+
 // A primitive straight from createPrimitive is held by nobody: drawing it
 // must not be what releases it, whatever the sort.
 TEST_F(GL_DRAW_SUITE, NewPrimitiveOutlivesASortedDraw)

@@ -186,20 +186,6 @@ TEST_F(GLContext, SecondContextStartsFromTheDefaultStateRecord)
     EXPECT_EQ(0.0f, colour[1]);
 }
 
-TEST_F(GLContext, LogsTheDriverOnTheGLChannelToStandardError)
-{
-    testing::internal::CaptureStderr();
-    lang::Ptr<gfx::Context> context = create();
-    const std::string output = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(context);
-    for (const char* record : {"[INFO] (GL): Vendor: ", "[INFO] (GL): Renderer: ", "[INFO] (GL): Version: "})
-    {
-        SCOPED_TRACE(record);
-        EXPECT_NE(std::string::npos, output.find(record)) << output;
-    }
-    EXPECT_NE(std::string::npos, output.find("GL_Context.cpp(")) << output;
-}
-
 TEST_F(GLContext, EngineExceptionsFromTheLibraryAreCaughtByType)
 {
     lang::Ptr<gfx::Context> context = create();

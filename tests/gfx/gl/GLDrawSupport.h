@@ -179,4 +179,24 @@ struct Quad
                         float4(0, 1, 0, 0), float4(1, 0, 0, 0), float4(1, 1, 0, 0)};
 };
 
+/// The full-screen quad in a dynamic primitive with the same coordinates in
+/// two texture sets, for drawing with a base map and a mask.
+inline gfx::Primitive* twoMapQuad(gfx::Context& context)
+{
+    gfx::VertexFormat format;
+    format.setPositionFormat(gfx::VertexFormat::V3_32);
+    format.addTextureCoordinates(gfx::VertexFormat::V2_32);
+    format.addTextureCoordinates(gfx::VertexFormat::V2_32);
+    gfx::Primitive* primitive = context.getDynamicPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 6, 0);
+    const Quad quad;
+    primitive->lock(gfx::ContextObject::LOCK_WRITE);
+    primitive->setPositions(0, quad.positions, 6);
+    primitive->setTextureCoordinates(0, 0, quad.coords, 6);
+    primitive->setTextureCoordinates(0, 1, quad.coords, 6);
+    primitive->setVertexRangeBegin(0);
+    primitive->setVertexRangeEnd(6);
+    primitive->unlock();
+    return primitive;
+}
+
 } // namespace gltest

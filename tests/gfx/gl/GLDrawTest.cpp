@@ -267,19 +267,7 @@ TEST_F(GLDrawFixture, MaskedEffectShowsTheBaseWhereTheMaskIsOpaque)
     }
     mask->setData(0, 0, maskPixels.data(), 16, 0, 4, 4, gfx::SurfaceFormat::A8B8G8R8);
 
-    gfx::VertexFormat format;
-    format.setPositionFormat(gfx::VertexFormat::V3_32);
-    format.addTextureCoordinates(gfx::VertexFormat::V2_32);
-    format.addTextureCoordinates(gfx::VertexFormat::V2_32);
-    gfx::Primitive* primitive = context->getDynamicPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 6, 0);
-    const gltest::Quad quad;
-    primitive->lock(gfx::ContextObject::LOCK_WRITE);
-    primitive->setPositions(0, quad.positions, 6);
-    primitive->setTextureCoordinates(0, 0, quad.coords, 6);
-    primitive->setTextureCoordinates(0, 1, quad.coords, 6);
-    primitive->setVertexRangeBegin(0);
-    primitive->setVertexRangeEnd(6);
-    primitive->unlock();
+    gfx::Primitive* primitive = gltest::twoMapQuad(*context);
 
     context->clear(0xFF0000FF, true, true, false);
     effect->setTexture("BASEMAP", base->getTexture());

@@ -30,19 +30,6 @@ TEST_F(GL1Context, ReportsTheOpenGL14Platform)
     EXPECT_EQ(gfx::Rect(0, 0, WIDTH, HEIGHT), context->getViewport());
 }
 
-TEST_F(GL1Context, LogsTheDriverOnTheGLChannelToStandardError)
-{
-    testing::internal::CaptureStderr();
-    lang::Ptr<gfx::Context> context = create();
-    const std::string output = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(context);
-    for (const char* record : {"[INFO] (GL): Vendor: ", "[INFO] (GL): Renderer: ", "[INFO] (GL): Version: "})
-    {
-        SCOPED_TRACE(record);
-        EXPECT_NE(std::string::npos, output.find(record)) << output;
-    }
-}
-
 TEST_F(GL1Context, EveryTemplateNameGivesANewCloneOfItsOwn)
 {
     lang::Ptr<gfx::Context> context = create();

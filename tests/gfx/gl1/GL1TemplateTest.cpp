@@ -268,19 +268,7 @@ TEST_F(GL1Draw, TextureDroppedWhileSetStaysUsableByThePass)
             gltest::flatImage(*context, 4, 4, gfx::SurfaceFormat::B8G8R8, {0, 255, 0});
         clone->setTexture("BASEMAP", base->getTexture());
     }
-    gltest::Quad quad;
-    gfx::VertexFormat format;
-    format.setPositionFormat(gfx::VertexFormat::V3_32);
-    format.addTextureCoordinates(gfx::VertexFormat::V2_32);
-    format.addTextureCoordinates(gfx::VertexFormat::V2_32);
-    gfx::Primitive* primitive = context->getDynamicPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 6, 0);
-    primitive->lock(gfx::ContextObject::LOCK_WRITE);
-    primitive->setPositions(0, quad.positions, 6);
-    primitive->setTextureCoordinates(0, 0, quad.coords, 6);
-    primitive->setTextureCoordinates(0, 1, quad.coords, 6);
-    primitive->setVertexRangeBegin(0);
-    primitive->setVertexRangeEnd(6);
-    primitive->unlock();
+    gfx::Primitive* primitive = gltest::twoMapQuad(*context);
     context->clear(0xFF0000FF, true, true, false);
     onePass(*clone, [&] { primitive->render(); });
     EXPECT_TRUE(texturingOn(1, 1));
@@ -305,19 +293,7 @@ TEST_F(GL1Draw, MaskedDrawTakesColourFromTheBaseAndAlphaFromBoth)
         maskPixels.insert(maskPixels.end(), {0, 40, 200, a});
     }
     mask->setData(0, 0, maskPixels.data(), 16, 0, 4, 4, gfx::SurfaceFormat::A8B8G8R8);
-    gltest::Quad quad;
-    gfx::VertexFormat format;
-    format.setPositionFormat(gfx::VertexFormat::V3_32);
-    format.addTextureCoordinates(gfx::VertexFormat::V2_32);
-    format.addTextureCoordinates(gfx::VertexFormat::V2_32);
-    gfx::Primitive* primitive = context->getDynamicPrimitive(gfx::Primitive::TRIANGLE_LIST, format, 6, 0);
-    primitive->lock(gfx::ContextObject::LOCK_WRITE);
-    primitive->setPositions(0, quad.positions, 6);
-    primitive->setTextureCoordinates(0, 0, quad.coords, 6);
-    primitive->setTextureCoordinates(0, 1, quad.coords, 6);
-    primitive->setVertexRangeBegin(0);
-    primitive->setVertexRangeEnd(6);
-    primitive->unlock();
+    gfx::Primitive* primitive = gltest::twoMapQuad(*context);
     effect->setTexture("BASEMAP", base->getTexture());
     effect->setTexture("BASEMAP1", mask->getTexture());
     effect->setMatrix(gfx::ShaderParam::PROJTM, float4x4(1.0f));
