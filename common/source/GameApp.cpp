@@ -193,6 +193,13 @@ void GameApp::advanceTween(float dt)
     zoom = clampZoom(zoom);
 }
 
+void GameApp::endZoomTween()
+{
+    tweenElapsed = -1.0f;
+    tweenDuration = -1.0f;
+    tweenEnd = zoom;
+}
+
 void GameApp::exportKeys()
 {
     lua::LuaTable keyPressed = game->getTable("keyPressed");

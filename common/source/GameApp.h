@@ -56,6 +56,7 @@ public:
     void activate(bool active) override;
     bool audioFocusChanged(bool hasFocus) override;
     bool isSafeToQuit() override;
+    void endZoomTween() override;
 
     GameLua* getGameLua() const { return game.get(); }
     game::LuaResources* getLuaResources() const { return luaResources.get(); }

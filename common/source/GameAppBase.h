@@ -10,6 +10,10 @@ class GameAppBase : public framework::App
 public:
     explicit GameAppBase(framework::OSInterface* os) : framework::App(os) {}
 
+    /// Stops a running zoom tween where the zoom stands, so that a zoom set
+    /// from a script is not carried on to the tween's end.
+    virtual void endZoomTween() {}
+
     /// The view scale that the frame update exports.
     float zoom = 1.0f;
     /// The zoom at the last wheel step.

@@ -476,6 +476,7 @@ void GameLua::setWorldScale(float scale)
     app->zoom = scale;
     app->previousZoom = scale;
     app->tweenStart = scale;
+    app->endZoomTween();
 }
 
 void GameLua::setTopLeft(float x, float y)

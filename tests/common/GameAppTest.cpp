@@ -258,6 +258,25 @@ TEST_F(GameAppTest, WheelStartsATweenTowardsTheNextZoom)
     EXPECT_EQ(eval("cursor.wheelTriggered"), "true");
 }
 
+TEST_F(GameAppTest, WorldScaleSetDuringAWheelZoomHolds)
+{
+    GameApp& app = start();
+    app.mouseWheel(1);
+    app.update(0.1f, context.get(), 3);
+    const std::string script = "zoomLevel = 2; setWorldScale(2)";
+    lua().getState()->run(script.data(), static_cast<int>(script.size()), "t", &lua());
+    EXPECT_EQ(app.getTweenElapsed(), -1.0f);
+    for (int frame = 0; frame < 10; ++frame)
+        app.update(0.1f, context.get(), 3);
+    EXPECT_EQ(app.zoom, 2.0f);
+    EXPECT_EQ(eval("zoomLevel"), "2");
+
+    // The next wheel step starts from the scale that was set.
+    app.mouseWheel(1);
+    EXPECT_EQ(app.tweenStart, 2.0f);
+    EXPECT_FLOAT_EQ(app.getTweenEnd(), 2.2f);
+}
+
 TEST_F(GameAppTest, PinchScalesTheZoomByTheFingerDistance)
 {
     GameApp& app = start();
