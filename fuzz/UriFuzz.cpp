@@ -89,20 +89,35 @@ void exercisePath(const char* base, const char* relative)
     }
 }
 
-/// A name that resolves lies inside its folder: no root, drive, zero byte,
-/// backslash or empty, "." or ".." segment, and joined to a folder it keeps
-/// that folder in front.
-void exerciseFolderName(const std::string& name)
+bool resolves(const std::string& name, std::string& inside)
 {
-    std::string inside;
     try
     {
         inside = io::resolveInFolder("fuzz", name);
+        return true;
     }
     catch (const lang::Exception&)
     {
-        return;
+        return false;
     }
+}
+
+/// A name that resolves lies inside its folder: no root, drive, zero byte,
+/// backslash or empty, "." or ".." segment, and joined to a folder it keeps
+/// that folder in front. The folder is the root: a leading '/' or '\'
+/// changes nothing.
+void exerciseFolderName(const std::string& name)
+{
+    std::string inside;
+    const bool accepted = resolves(name, inside);
+    for (const char* root : {"/", "\\"})
+    {
+        std::string rooted;
+        check(resolves(root + name, rooted) == accepted);
+        check(rooted == inside);
+    }
+    if (!accepted)
+        return;
     check(inside.find('\0') == std::string::npos && inside.find('\\') == std::string::npos);
     const std::string framed = "/" + inside + "/";
     check(inside.empty() ||

@@ -104,9 +104,9 @@ void GameLua::loadLevel(std::string name, std::string key)
     // Inside a contact callback DestroyBody would skip the bodies while
     // their records go.
     physics_checks::requireUnlocked("loadLevel", name, world.get());
-    // A level name is a path of the mounted file system: its leading '/'
-    // is that root. Refused before the world is touched.
-    const std::string levelPath = "/" + io::resolveInFolder("loadLevel", name, true);
+    // A level name is a path of the mounted file system ("/levels/a" or
+    // "levels/a"). Refused before the world is touched.
+    const std::string levelPath = "/" + io::resolveInFolder("loadLevel", name);
 
     velocityOverrideObjects.clear();
     accumulator = 0.0f;

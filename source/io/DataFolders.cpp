@@ -39,11 +39,12 @@ bool isDrive(const std::string& segment)
 
 } // namespace
 
-std::string resolveInFolder(const std::string& function, const std::string& name, bool rooted)
+std::string resolveInFolder(const std::string& function, const std::string& name)
 {
-    size_t begin = rooted && !name.empty() && name[0] == '/' ? 1 : 0;
-    bool inside = name.find('\0') == std::string::npos &&
-                  (begin == name.size() || (name[begin] != '/' && name[begin] != '\\'));
+    // Separators fold wherever they stand, so a leading one names the
+    // folder's root and nothing before it.
+    bool inside = name.find('\0') == std::string::npos;
+    size_t begin = 0;
     std::vector<std::string> segments;
     while (inside && begin <= name.size())
     {

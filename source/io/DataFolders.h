@@ -21,13 +21,13 @@ std::string makeBundleFilePath(const std::string& path);
 std::string makeAppDataFilePath(const std::string& path);
 
 /// A file or folder name from a script, resolved inside the folder it is
-/// relative to: backslashes become '/', empty and "." segments go, and ".."
-/// takes back the segment before it ("levels/../levels/a" is "levels/a").
-/// The result never starts with '/' or a drive and holds no ".."; the
-/// folder itself is "". Throws lang::Exception naming `function` and `name`
-/// when the name is absolute ('/', '\' or a drive such as "C:" first),
-/// holds a zero byte or climbs above the folder. With `rooted`, as for the
-/// paths of the mounted file system, one leading '/' stands for the folder.
-std::string resolveInFolder(const std::string& function, const std::string& name, bool rooted = false);
+/// relative to: the folder is the root, so a leading '/' or '\' names it
+/// ("/etc/x" is "etc/x", as framework::App::getPath places it); backslashes
+/// become '/', empty and "." segments go, and ".." takes back the segment
+/// before it ("levels/../levels/a" is "levels/a"). The result never starts
+/// with '/' or a drive and holds no ".."; the folder itself is "". Throws
+/// lang::Exception naming `function` and `name` when the name holds a zero
+/// byte, starts with a drive such as "C:" or climbs above the folder.
+std::string resolveInFolder(const std::string& function, const std::string& name);
 
 } // namespace io

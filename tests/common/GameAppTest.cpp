@@ -12,6 +12,7 @@
 #include "io/DataFolders.h"
 #include "io/PathName.h"
 #include "lang/Exception.h"
+#include "lang/ReportException.h"
 #include "support/FakeContext.h"
 #include "support/GameFolder.h"
 #include "support/GameLuaHarness.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -135,6 +137,61 @@ TEST_F(GameAppTest, StartUpRunsTheGameAndMakesTheEffects)
               "true");
     EXPECT_EQ(eval("_G.type(_G.Flurry.logEvent)"), "function");
     EXPECT_TRUE(ConfigurationSettings::getInstance().scriptPath.empty());
+}
+
+std::vector<std::string> reports;
+
+lang::ReportChoice recordReport(const char*, const char* message)
+{
+    reports.push_back(message);
+    return lang::ReportChoice::Ignore;
+}
+
+TEST_F(GameAppTest, AnEmptyOrRootedScriptFolderStartsTheGame)
+{
+    // The data folder is the root: with no script folder the game's own
+    // name for the star limits is "/starLimits.lua".
+    struct Case
+    {
+        const char* scriptPath;
+        std::string folder; // where the script folder's files lie
+    } cases[] = {
+        {"", ""},
+        {"/scripts", "scripts/"},
+        {"/scripts/", "scripts/"},
+        {"\\scripts", "scripts/"},
+    };
+    struct Presenter
+    {
+        lang::ExceptionPresenter previous = lang::setExceptionPresenter(&recordReport);
+        ~Presenter() { lang::setExceptionPresenter(previous); }
+    } presenter;
+    int stars = 10;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scriptPath);
+        app.reset();
+        ConfigurationSettings::getInstance() = ConfigurationSettings();
+        reports.clear();
+        test::GameFolderFixture setup;
+        setup.folder = game;
+        setup.scriptKey = test::scriptKeyText();
+        setup.saveKey = test::saveKeyText();
+        setup.extraConfig = "scriptPath = " + test::luaString(c.scriptPath);
+        test::writeConfig(setup);
+        if (c.folder.empty())
+            std::filesystem::copy_file(game + "/scripts/blocks.lua", game + "/blocks.lua",
+                                       std::filesystem::copy_options::overwrite_existing);
+        ++stars;
+        test::writeBytes(game + "/" + c.folder + "starLimits.lua",
+                         test::encryptWithKey(setup.scriptKey, "level1 = {1, 2, " + std::to_string(stars) + "}"));
+
+        start();
+        EXPECT_EQ(eval("starTable.level1[3]"), std::to_string(stars));
+        EXPECT_EQ(eval("scriptPath"), c.scriptPath);
+        EXPECT_TRUE(lua().areValuesLoaded());
+        EXPECT_EQ(reports, std::vector<std::string>());
+    }
 }
 
 TEST_F(GameAppTest, MissingOrMalformedKeysStopTheStartBeforeAnyFileIsRead)

@@ -374,15 +374,17 @@ TEST_F(GameLuaLevelsTest, NamesOutsideTheirFolderAreRefusedBeforeAnythingIsOpene
     };
     const Refused refused[] = {
         {"saveLuaFile", "../victim.lua", ", 't', false"},
-        {"saveLuaFile", victim, ", 't', false"},
+        {"saveLuaFile", "/../victim.lua", ", 't', false"},
         {"saveLuaFile", "../victim.lua", ", 't', true"},
-        {"saveLuaFile", victim, ", 't', true"},
+        {"saveLuaFile", "/../victim.lua", ", 't', true"},
         {"saveLevel", "../victim", ""},
-        {"saveLevel", victim.substr(0, victim.size() - 4), ""},
+        {"saveLevel", "/levels/../../victim", ""},
         {"createDirectory", "../made", ""},
-        {"createDirectory", harness.folder.file("made"), ""},
+        {"createDirectory", "/../made", ""},
         {"captureScreen", "../shot.png", ""},
+        {"captureScreen", "/../shot.png", ""},
         {"loadLevel", "/levels/../../victim", ", ''"},
+        {"loadLevel", "levels/../../victim", ", ''"},
     };
     for (const Refused& r : refused)
     {
@@ -408,12 +410,10 @@ TEST_F(GameLuaLevelsTest, NamesOutsideTheirFolderAreRefusedBeforeAnythingIsOpene
     EXPECT_EQ(1, game().getWorld()->GetBodyCount());
     EXPECT_EQ("nil", eval("loadedObjects"));
 
-    const std::string outside = harness.folder.getPath();
     const std::string checks = "_G.tostring(checkForLuaFile('../victim.lua')) .. ' ' .. "
                                "_G.tostring(checkForLuaFile('levels/../../victim.lua')) .. ' ' .. "
                                "_G.tostring(checkDirectory('..')) .. ' ' .. "
-                               "_G.tostring(checkDirectory('" +
-                               outside + "'))";
+                               "_G.tostring(checkDirectory('/..'))";
     EXPECT_EQ("false false false false", eval(checks));
 
     const std::pair<const char*, const char*> loads[] = {
@@ -433,6 +433,53 @@ TEST_F(GameLuaLevelsTest, NamesOutsideTheirFolderAreRefusedBeforeAnythingIsOpene
     }
     EXPECT_EQ("nil nil nil", eval("_G.tostring(got) .. ' ' .. _G.tostring(target.stolen) .. ' ' .. "
                                   "_G.tostring(stolen)"));
+}
+
+TEST_F(GameLuaLevelsTest, RootedNamesLandInsideTheirFolder)
+{
+    // The data folder is the working directory, as in the game. A full
+    // path of this system names the same path below the folder; the file
+    // it names outside and the one below the data folder read differently.
+    io::setBundlePath(harness.folder.file("base"));
+    const std::string victim = harness.folder.file("victim.lua");
+    const std::string old = encryptText(keyBytes(scriptKeyText()), "filename = 'victim.lua' stolen = 1");
+    writeFile(victim, old);
+    ASSERT_EQ('/', victim[0]);
+    const std::string below = harness.folder.file("base") + victim;
+    writeFile(below, encryptText(keyBytes(scriptKeyText()), "filename = 'victim.lua' stolen = 2"));
+    std::filesystem::create_directories(
+        std::filesystem::path(harness.savePath(victim.substr(1))).parent_path());
+    const std::string folderBelow = std::filesystem::path(below).parent_path().string();
+    const std::string stem = victim.substr(0, victim.size() - 4);
+    run("t = { x = 1 } objects.theme = 'kept'");
+
+    EXPECT_EQ("true true",
+              eval("_G.tostring(checkForLuaFile('" + victim + "')) .. ' ' .. _G.tostring(checkDirectory('" +
+                   harness.folder.getPath() + "'))"));
+    run("loadLuaFile('" + victim + "', 'got') target = {} loadLuaFileToObject('" + victim + "', target, '')");
+    EXPECT_EQ("2 2", eval("got.stolen .. ' ' .. target.stolen"));
+
+    run("saveLuaFile('" + victim + "', 't', true) saveLuaFile('" + victim + "', 't', false) saveLevel('" +
+        stem + "x') createDirectory('" + harness.folder.file("made") + "') captureScreen('" +
+        harness.folder.file("shot.png") + "')");
+    EXPECT_EQ(old, readFile(victim));
+    EXPECT_NE(std::string::npos, readFile(below).find("x = 1")) << readFile(below);
+    EXPECT_NE(std::string::npos, harness.readSave(victim.substr(1)).find("x = 1"));
+    EXPECT_NE(std::string::npos, readFile(harness.folder.file("base") + stem + "x.lua").find("kept"));
+    EXPECT_TRUE(std::filesystem::is_directory(folderBelow + "/made"));
+    EXPECT_FALSE(exists(harness.folder.file("made")));
+    EXPECT_FALSE(exists(stem + "x.lua"));
+    std::string shot;
+    EXPECT_TRUE(game().takeScreenshotRequest(shot));
+    EXPECT_EQ(harness.folder.file("shot.png").substr(1), shot);
+
+    // A script folder given with its root, as `scriptPath .. "/x.lua"` with
+    // an empty one builds it.
+    harness.writeData("base/starLimits.lua", "level1 = {1, 2, 3}");
+    run("scriptPath = '' loadLuaFile(scriptPath .. '/starLimits.lua', 'starTable')");
+    EXPECT_EQ("3", eval("starTable.level1[3]"));
+    EXPECT_TRUE(errors().empty());
+    EXPECT_EQ(0, presented);
 }
 
 TEST_F(GameLuaLevelsTest, NamesThatStayInsideTheirFolderKeepWorking)

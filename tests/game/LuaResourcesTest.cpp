@@ -433,12 +433,16 @@ TEST_F(LuaResourcesTest, FileNamesOutsideTheDataFolderAreRefused)
         {"res.createSpriteSheet('sheets/../../sheets/ships.dat')",
          "createSpriteSheet: \"sheets/../../sheets/ships.dat\""},
         {"res.setPath('..')", "setPath: \"..\""},
-        {"res.setPath('/')", "setPath: \"/\""},
+        {"res.setPath('/..')", "setPath: \"/..\""},
+        {"res.createSpriteSheet('/../sheets/ships.dat')", "createSpriteSheet: \"/../sheets/ships.dat\""},
+        {"res.createAudio('\\\\..\\\\s.wav', 's')", "createAudio: \"\\..\\s.wav\""},
         // Names after setPath stay inside the folder it set.
         {"res.setPath('sheets') res.createSpriteSheet('../../sheets/ships.dat')",
          "createSpriteSheet: \"../../sheets/ships.dat\""},
         {"res.setPath('sheets') res.createSpriteSheet('../inside.dat')",
          "createSpriteSheet: \"../inside.dat\""},
+        {"res.setPath('/sheets') res.createSpriteSheet('/../inside.dat')",
+         "createSpriteSheet: \"/../inside.dat\""},
     };
     for (const Case& c : cases)
     {
@@ -458,6 +462,18 @@ TEST_F(LuaResourcesTest, FileNamesOutsideTheDataFolderAreRefused)
     // Names that stay inside keep working, after setPath as well.
     run("res.setPath('sheets/..') res.createSpriteSheet('sheets/../sheets/inside.dat')");
     EXPECT_NE(nullptr, res().getSprite("inside"));
+
+    // A leading '/' names the root of the folder: of the data folder, or of
+    // the one setPath chose. A full path of this system lands below it.
+    const std::string outside = folder.file("sheets/ships.dat");
+    ASSERT_EQ('/', outside[0]);
+    writeSheet("data" + outside, {{"below", 0, 0, 4, 4, 0, 0}});
+    writeSheet("data/sheets/rooted.dat", {{"rooted", 0, 0, 4, 4, 0, 0}});
+    run("res.setPath('') res.createSpriteSheet('" + outside + "')");
+    run("res.setPath('/sheets') res.createSpriteSheet('/rooted.dat')");
+    EXPECT_NE(nullptr, res().getSprite("below"));
+    EXPECT_NE(nullptr, res().getSprite("rooted"));
+    EXPECT_EQ(nullptr, res().getSprite("ship"));
 }
 
 TEST_F(LuaResourcesTest, OpenURLHandsOverOnlyWebAndMailLinks)

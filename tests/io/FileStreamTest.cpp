@@ -227,7 +227,6 @@ TEST(DataFolders, ScriptNamesResolveInsideTheirFolderOrAreRefused)
         const char* label;
         std::string name;
         const char* resolved; // null: refused
-        bool rooted = false;
     } cases[] = {
         {"plain name", "settings.lua", "settings.lua"},
         {"folder and back in", "levels/../levels/a", "levels/a"},
@@ -239,9 +238,6 @@ TEST(DataFolders, ScriptNamesResolveInsideTheirFolderOrAreRefused)
         {"dot", ".", ""},
         {"dots inside names", "b..c/...x/.hidden", "b..c/...x/.hidden"},
         {"colon inside a name", "ab:/x", "ab:/x"},
-        {"absolute", "/etc/passwd", nullptr},
-        {"doubled root", "//etc/passwd", nullptr},
-        {"backslash root", "\\x", nullptr},
         {"dot-dot alone", "..", nullptr},
         {"dot-dot first", "../x", nullptr},
         {"one dot-dot too many", "a/../../x", nullptr},
@@ -251,12 +247,20 @@ TEST(DataFolders, ScriptNamesResolveInsideTheirFolderOrAreRefused)
         {"drive alone", "c:", nullptr},
         {"drive after folding", "a/../C:/x", nullptr},
         {"zero byte", std::string("..\0/x", 5), nullptr},
-        {"mounted path", "/levels/../levels/a", "levels/a", true},
-        {"mounted path without its root", "levels/a", "levels/a", true},
-        {"mounted root alone", "/", "", true},
-        {"mounted path with a doubled root", "//etc/passwd", nullptr, true},
-        {"mounted path above its root", "/levels/../../x", nullptr, true},
-        {"mounted path with a backslash root", "\\x", nullptr, true},
+        // The folder is the root: a leading separator names it.
+        {"rooted name", "/starLimits.lua", "starLimits.lua"},
+        {"rooted folder of a name", "/scripts/starLimits.lua", "scripts/starLimits.lua"},
+        {"rooted system path", "/etc/passwd", "etc/passwd"},
+        {"backslash root", "\\levels\\a", "levels/a"},
+        {"root alone", "/", ""},
+        {"doubled root", "//etc/passwd", "etc/passwd"},
+        {"rooted and folded", "/levels/../levels/./a", "levels/a"},
+        {"rooted dot-dot", "/..", nullptr},
+        {"rooted path above its root", "/levels/../../x", nullptr},
+        {"backslash root and dot-dot", "\\..\\x", nullptr},
+        {"rooted drive", "/C:/x", nullptr},
+        {"backslash rooted drive", "\\c:\\x", nullptr},
+        {"rooted zero byte", std::string("/a\0b", 4), nullptr},
     };
     for (const Case& c : cases)
     {
@@ -264,7 +268,7 @@ TEST(DataFolders, ScriptNamesResolveInsideTheirFolderOrAreRefused)
         std::string outcome;
         try
         {
-            outcome = io::resolveInFolder("saveLuaFile", c.name, c.rooted);
+            outcome = io::resolveInFolder("saveLuaFile", c.name);
         }
         catch (const lang::Exception& e)
         {
