@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t expected = 4 + 4 + 4 + 4 + 2 + 2 + 9 + 2;
     for (const writegame::Frame& f : frames)
     {
-        if (f.x < 0 || f.y < 0 || f.width < 1 || f.height < 1 || f.x + f.width > width || f.y + f.height > height)
+        if (f.x < 0 || f.y < 0 || f.width < 1 || f.height < 1 || f.x + f.width > width ||
+            f.y + f.height > height)
             std::abort();
         expected += 2 + f.name.size() + 12;
     }

@@ -22,10 +22,10 @@ namespace
 /// a plain script copied into the folder.
 lang::Exception notEncrypted(const std::string& name)
 {
-    return lang::Exception(lang::Format(
-        "{0} is not encrypted with the game folder's scriptDataKey (a plain or foreign copy); "
-        "write the game folder from its plain sources with write_game",
-        name));
+    return lang::Exception(
+        lang::Format("{0} is not encrypted with the game folder's scriptDataKey (a plain or foreign copy); "
+                     "write the game folder from its plain sources with write_game",
+                     name));
 }
 
 /// Whether `bytes` read as text: no control byte but tab and line breaks.
@@ -40,8 +40,8 @@ bool isPlainText(const std::vector<uint8_t>& bytes)
 
 } // namespace
 
-std::vector<uint8_t> LuaFileReader::decrypt(const std::vector<uint8_t>& key, const std::vector<uint8_t>& cipher,
-                                            const std::string& name)
+std::vector<uint8_t> LuaFileReader::decrypt(const std::vector<uint8_t>& key,
+                                            const std::vector<uint8_t>& cipher, const std::string& name)
 {
     std::vector<uint8_t> plain;
     if (!util::AES(key, util::KEYLENGTH_FROM_KEY).decrypt(cipher, plain))
@@ -49,8 +49,8 @@ std::vector<uint8_t> LuaFileReader::decrypt(const std::vector<uint8_t>& key, con
     return plain;
 }
 
-void LuaFileReader::load(const std::vector<uint8_t>& key, const std::vector<uint8_t>& cipher, lua::LuaTable& target,
-                         const std::string& name)
+void LuaFileReader::load(const std::vector<uint8_t>& key, const std::vector<uint8_t>& cipher,
+                         lua::LuaTable& target, const std::string& name)
 {
     std::vector<uint8_t> plain = decrypt(key, cipher, name);
     io::ByteArrayInputStream text(plain.data(), static_cast<int>(plain.size()));
@@ -68,7 +68,8 @@ void LuaFileReader::load(const std::vector<uint8_t>& key, const std::vector<uint
     }
 }
 
-std::vector<uint8_t> LuaFileReader::levelKey(const std::vector<uint8_t>& scriptKey, const std::string& argument)
+std::vector<uint8_t> LuaFileReader::levelKey(const std::vector<uint8_t>& scriptKey,
+                                             const std::string& argument)
 {
     if (argument.empty())
         return scriptKey;

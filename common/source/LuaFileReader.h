@@ -32,8 +32,8 @@ public:
     /// its environment. Throws lang::Exception (or lua::LuaException for a
     /// Lua error or a precompiled chunk); a file that is plain text rather
     /// than encrypted with `key` throws lang::Exception saying so.
-    static void load(const std::vector<uint8_t>& key, const std::vector<uint8_t>& cipher, lua::LuaTable& target,
-                     const std::string& name);
+    static void load(const std::vector<uint8_t>& key, const std::vector<uint8_t>& cipher,
+                     lua::LuaTable& target, const std::string& name);
     /// The script-data key for an empty argument, else the argument's bytes,
     /// which must be 16, 24 or 32 long (lang::Exception otherwise).
     static std::vector<uint8_t> levelKey(const std::vector<uint8_t>& scriptKey, const std::string& argument);

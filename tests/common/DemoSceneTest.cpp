@@ -27,8 +27,9 @@ protected:
         // A folder of its own: write_game writes only over a game folder.
         const std::string folder = harness.folder.file("game");
         {
-            test::ChildProcess writer({WRITE_GAME, "--effects", TARVOLO_SHADER_DIR, TARVOLO_DEMO_SOURCES, folder},
-                                      {}, harness.folder.getPath(), harness.folder.file("writer.txt"));
+            test::ChildProcess writer(
+                {WRITE_GAME, "--effects", TARVOLO_SHADER_DIR, TARVOLO_DEMO_SOURCES, folder}, {},
+                harness.folder.getPath(), harness.folder.file("writer.txt"));
             ASSERT_TRUE(writer.wait(60));
             ASSERT_EQ(0, writer.exitStatus()) << test::readFile(harness.folder.file("writer.txt"));
         }

@@ -3,8 +3,8 @@
 // shader folder and data keys, the OpenGL effect files copied unchanged, a
 // sprite sheet holding one opaque 16x16 sprite of one colour, and the
 // encrypted game-logic, star-limit and block scripts. Used by the end-to-end
-// test and the host's program tests; the demo that scripts/run starts takes
-// its configuration and effect files from here.
+// test and the host's program tests; config.lua, the keys and the container
+// are written by write_game's own code.
 
 #include "support/ContainerFixtures.h"
 #include "support/ImageFixtures.h"

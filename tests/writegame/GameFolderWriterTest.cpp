@@ -28,7 +28,8 @@ using writegame::GameFolderWriter;
 namespace
 {
 
-const char* const SETTINGS = "name = Little Game\npublisher = Me\nproduct = Little\nwidth = 320\nheight = 200\n";
+const char* const SETTINGS =
+    "name = Little Game\npublisher = Me\nproduct = Little\nwidth = 320\nheight = 200\n";
 const char* const FRAMES = "# frames\nSHIP 0 0 16 8 8 4\nROCK 16 0 48 32 -2 40\n";
 
 class GameFolderWriterTest : public ::testing::Test
@@ -103,9 +104,9 @@ TEST_F(GameFolderWriterTest, EveryKindOfSourceIsWrittenAsTheGameReadsIt)
     std::vector<std::string> names;
     for (const auto& f : files)
         names.push_back(f.first);
-    EXPECT_EQ((std::vector<std::string>{"config.lua", "images/sheet.dat", "images/sheet.png", "levels/one.lua",
-                                        "scripts/gamelogic.lua", "scripts/starLimits.lua", "shaders/gl/sprite.fx",
-                                        "shaders/gl/sprite.vs", "sounds/beep.wav"}),
+    EXPECT_EQ((std::vector<std::string>{"config.lua", "images/sheet.dat", "images/sheet.png",
+                                        "levels/one.lua", "scripts/gamelogic.lua", "scripts/starLimits.lua",
+                                        "shaders/gl/sprite.fx", "shaders/gl/sprite.vs", "sounds/beep.wav"}),
               names);
     EXPECT_EQ(test::readFile(source + "/images/sheet.png"), files.at("images/sheet.png"));
     EXPECT_EQ(test::readFile(source + "/sounds/beep.wav"), files.at("sounds/beep.wav"));
@@ -113,7 +114,8 @@ TEST_F(GameFolderWriterTest, EveryKindOfSourceIsWrittenAsTheGameReadsIt)
 
     // Scripts and levels through the game's own reading steps.
     lua::LuaState state;
-    auto cipher = [&](const std::string& name) {
+    auto cipher = [&](const std::string& name)
+    {
         const std::string bytes = files.at(name);
         return std::vector<uint8_t>(bytes.begin(), bytes.end());
     };
@@ -159,7 +161,8 @@ TEST_F(GameFolderWriterTest, AFolderKeepsItsKeysAcrossWritesAndANewFolderGetsIts
     lua::LuaState state;
     lua::LuaTable logic(&state);
     const std::string bytes = test::readFile(game + "/scripts/gamelogic.lua");
-    LuaFileReader::load(FolderKeys::bytes(scriptKey), std::vector<uint8_t>(bytes.begin(), bytes.end()), logic, "x");
+    LuaFileReader::load(FolderKeys::bytes(scriptKey), std::vector<uint8_t>(bytes.begin(), bytes.end()), logic,
+                        "x");
     EXPECT_EQ(43.0f, logic.getNumber("answer"));
 
     game = root.file("other");
@@ -254,7 +257,9 @@ TEST_F(GameFolderWriterTest, TheProgramPrintsItsUsageOrTheFaultAndExitsNonZero)
         {"three folders", {source, game, game}, 2, "usage: write_game"},
         {"unknown option", {"--fast", source, game}, 2, "usage: write_game"},
         {"effects without folder", {source, game, "--effects"}, 2, "usage: write_game"},
-        {"a fault", {"--effects", root.file("none"), source, game}, 1,
+        {"a fault",
+         {"--effects", root.file("none"), source, game},
+         1,
          "write_game: " + root.file("none") + ": not a folder of effect files\n"},
         {"a write", {"--effects", effects, source, game}, 0, ""},
     };

@@ -142,10 +142,12 @@ TEST(GameSettings, FaultsNameTheFileAndTheLine)
         {"flag", head + "singleton = yes\n", "game.txt:4: 'yes' is neither true nor false"},
         {"unknown renderer", head + "renderer = gl, vulkan\n",
          "game.txt:4: unknown renderer 'vulkan' (this build has gl and gl1)"},
-        {"empty renderer", head + "renderer = gl,\n", "game.txt:4: unknown renderer '' (this build has gl and gl1)"},
+        {"empty renderer", head + "renderer = gl,\n",
+         "game.txt:4: unknown renderer '' (this build has gl and gl1)"},
         {"path above the folder", head + "scriptPath = a/../../x\n",
          "game.txt:4: '..' names a folder outside the game folder"},
-        {"backslash path", head + "imagePath = a\\b\n", "game.txt:4: a folder inside the game folder is written with '/'"},
+        {"backslash path", head + "imagePath = a\\b\n",
+         "game.txt:4: a folder inside the game folder is written with '/'"},
         {"publisher with a slash", "name = G\npublisher = a/b\n",
          "game.txt:2: names one folder of the save folder: not empty, '.', '..', nor with '/' or '\\'"},
         {"empty product", "name = G\npublisher = P\nproduct =\n",
@@ -153,7 +155,8 @@ TEST(GameSettings, FaultsNameTheFileAndTheLine)
         {"product dot dot", "product = ..\n",
          "game.txt:1: names one folder of the save folder: not empty, '.', '..', nor with '/' or '\\'"},
         {"data key", head + "scriptDataKey = " + KEY_A + "\n",
-         "game.txt:4: the data keys are the game folder's own: write_game makes them and keeps them in config.lua"},
+         "game.txt:4: the data keys are the game folder's own: write_game makes them and keeps them in "
+         "config.lua"},
         {"control byte", head + "name\x01 = x\n", "game.txt:4: control byte 1 in the text"},
         {"NUL byte", std::string("name = a\0b\n", 11), "game.txt:1: control byte 0 in the text"},
         {"missing product", "name = G\npublisher = P\n", "game.txt: entry 'product' is missing"},
@@ -169,7 +172,8 @@ TEST(GameSettings, FaultsNameTheFileAndTheLine)
 TEST(GameSettings, TextsReadBackByteForByteAndCannotBecomeCode)
 {
     GameSettings settings;
-    const std::string name = "a' os.exit(1) --\\'\x7f" "1\xc3\xa9";
+    const std::string name = "a' os.exit(1) --\\'\x7f"
+                             "1\xc3\xa9";
     settings.set("name", name);
     settings.set("publisher", "P");
     settings.set("product", "Q");

@@ -48,7 +48,8 @@ ContainerWriter::Bytes ContainerWriter::container(const std::vector<Bytes>& chun
     return b;
 }
 
-ContainerWriter::Bytes ContainerWriter::spriteSheet(const std::string& texture, const std::vector<Frame>& frames)
+ContainerWriter::Bytes ContainerWriter::spriteSheet(const std::string& texture,
+                                                    const std::vector<Frame>& frames)
 {
     Bytes body;
     putBE16(body, 1);

@@ -18,7 +18,8 @@ bool isKey(const std::string& text)
 
 } // namespace
 
-std::string FolderKeys::fromConfig(const std::string& config, const std::string& entry, const std::string& fileName)
+std::string FolderKeys::fromConfig(const std::string& config, const std::string& entry,
+                                   const std::string& fileName)
 {
     const std::string text = "\n" + config;
     const std::string start = "\n" + entry;
@@ -32,11 +33,12 @@ std::string FolderKeys::fromConfig(const std::string& config, const std::string&
             i = text.find_first_not_of(" \t", i + 1);
             const char quote = i == std::string::npos ? '\0' : text[i];
             const size_t end = quote == '\'' || quote == '"' ? text.find(quote, i + 1) : std::string::npos;
-            const std::string key = end == std::string::npos ? std::string() : text.substr(i + 1, end - i - 1);
+            const std::string key =
+                end == std::string::npos ? std::string() : text.substr(i + 1, end - i - 1);
             if (!isKey(key))
-                throw lang::Exception(lang::Format(
-                    "{0}: entry '{1}' is not 64 hexadecimal digits in quotes; the folder's saves need it as it was",
-                    fileName, entry));
+                throw lang::Exception(lang::Format("{0}: entry '{1}' is not 64 hexadecimal digits in quotes; "
+                                                   "the folder's saves need it as it was",
+                                                   fileName, entry));
             return key;
         }
         at = text.find(start, at + 1);

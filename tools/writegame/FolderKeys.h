@@ -15,7 +15,8 @@ public:
     /// The key of `entry = '<hex>'` in the text of a config.lua; empty when
     /// the entry is absent. Throws lang::Exception naming `fileName` and the
     /// entry when it is there but not 64 hexadecimal digits.
-    static std::string fromConfig(const std::string& config, const std::string& entry, const std::string& fileName);
+    static std::string fromConfig(const std::string& config, const std::string& entry,
+                                  const std::string& fileName);
     /// A new key from the system's random source.
     static std::string newKey();
     /// The key's bytes.

@@ -23,8 +23,8 @@ std::vector<Frame> FrameList::parse(const std::string& text, const std::string& 
         if (fields.empty())
             continue;
         if (fields.size() != 7)
-            source.fail("a frame is NAME X Y WIDTH HEIGHT PIVOTX PIVOTY, not " + std::to_string(fields.size()) +
-                        " fields");
+            source.fail("a frame is NAME X Y WIDTH HEIGHT PIVOTX PIVOTY, not " +
+                        std::to_string(fields.size()) + " fields");
         Frame f;
         f.name = fields[0];
         if (f.name.size() > static_cast<size_t>(MAX_NAME))
@@ -38,8 +38,8 @@ std::vector<Frame> FrameList::parse(const std::string& text, const std::string& 
         f.pivotX = source.integer(fields[5], "PIVOTX", -32768, 32767);
         f.pivotY = source.integer(fields[6], "PIVOTY", -32768, 32767);
         if (f.x + f.width > imageWidth || f.y + f.height > imageHeight)
-            source.fail("frame '" + f.name + "' reaches past the image of " + std::to_string(imageWidth) + "x" +
-                        std::to_string(imageHeight) + " pixels");
+            source.fail("frame '" + f.name + "' reaches past the image of " + std::to_string(imageWidth) +
+                        "x" + std::to_string(imageHeight) + " pixels");
         if (frames.size() == static_cast<size_t>(MAX_FRAMES))
             source.fail("more than " + std::to_string(MAX_FRAMES) + " frames");
         frames.push_back(f);

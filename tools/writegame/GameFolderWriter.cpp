@@ -10,7 +10,8 @@
 #include "io/FileFormat.h"
 #include "lang/Exception.h"
 #include "lang/Ptr.h"
-extern "C" {
+extern "C"
+{
 #include <lauxlib.h>
 #include <lua.h>
 }
@@ -52,7 +53,8 @@ std::string readFile(const fs::path& path)
 
 bool hasSuffix(const std::string& text, const std::string& suffix)
 {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 /// Whether `inner` is `outer` or lies below it.
@@ -94,7 +96,8 @@ std::pair<int, int> imageSize(const std::string& bytes, const std::string& name)
 {
     try
     {
-        lang::Ptr<io::ByteArrayInputStream> in(new io::ByteArrayInputStream(bytes.data(), static_cast<int>(bytes.size())));
+        lang::Ptr<io::ByteArrayInputStream> in(
+            new io::ByteArrayInputStream(bytes.data(), static_cast<int>(bytes.size())));
         img::ImageReader reader(in.get(), io::FileFormat::PNG);
         return {reader.getWidth(), reader.getHeight()};
     }
@@ -123,7 +126,8 @@ void GameFolderWriter::write()
     const fs::path config = gamePath / "config.lua";
     // Only a game folder is written over: a wrong argument must not fill
     // another folder with game files.
-    if (fs::exists(gamePath) && !fs::exists(config) && !(fs::is_directory(gamePath) && fs::is_empty(gamePath)))
+    if (fs::exists(gamePath) && !fs::exists(config) &&
+        !(fs::is_directory(gamePath) && fs::is_empty(gamePath)))
         fail(game + ": holds files but no config.lua; give a new or empty folder, or a game folder");
 
     const fs::path settingsPath = sourcePath / SETTINGS_FILE;
@@ -217,7 +221,8 @@ void GameFolderWriter::addEffects(const std::string& shaderPath)
         fail(effects + ": holds no effect files");
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files)
-        outputs.emplace_back((fs::path(shaderPath) / "gl" / file.filename()).generic_string(), readFile(file));
+        outputs.emplace_back((fs::path(shaderPath) / "gl" / file.filename()).generic_string(),
+                             readFile(file));
 }
 
 void GameFolderWriter::commit()

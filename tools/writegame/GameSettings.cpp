@@ -166,7 +166,8 @@ std::string GameSettings::check(const std::string& key, const std::string& value
         return std::string();
     }
     case Kind::FLAG:
-        return value == "true" || value == "false" ? std::string() : "'" + value + "' is neither true nor false";
+        return value == "true" || value == "false" ? std::string()
+                                                   : "'" + value + "' is neither true nor false";
     case Kind::RENDERERS:
         for (const std::string& name : split(value))
         {

@@ -28,9 +28,9 @@ protected:
     /// Writes (or writes again) the demo into the fixture folder.
     void writeDemo()
     {
-        test::ChildProcess writer({WRITE_GAME, "--effects", TARVOLO_SHADER_DIR, TARVOLO_DEMO_SOURCES, fixture},
-                                  environment(), elsewhere,
-                                  root.file("writer.txt"));
+        test::ChildProcess writer(
+            {WRITE_GAME, "--effects", TARVOLO_SHADER_DIR, TARVOLO_DEMO_SOURCES, fixture}, environment(),
+            elsewhere, root.file("writer.txt"));
         ASSERT_TRUE(writer.wait(60)) << "hangs";
         ASSERT_EQ(0, writer.exitStatus()) << errors("writer.txt");
     }
