@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try
     {
         lua::LuaTable table(&state);
-        LuaFileReader::load(key, cipher, table);
+        LuaFileReader::load(key, cipher, table, "fuzz.lua");
     }
     catch (const lang::Exception&)
     {

@@ -121,12 +121,12 @@ void GameLua::loadLuaFile(std::string path, std::string tableName)
         std::vector<uint8_t> cipher = LuaFileReader::readAll(*in);
         if (tableName.empty())
         {
-            LuaFileReader::load(getScriptDataKey(), cipher, *this);
+            LuaFileReader::load(getScriptDataKey(), cipher, *this, path);
         }
         else
         {
             lua::LuaTable target(getState());
-            LuaFileReader::load(getScriptDataKey(), cipher, target);
+            LuaFileReader::load(getScriptDataKey(), cipher, target, path);
             set(tableName, target);
         }
     }
@@ -143,7 +143,7 @@ void GameLua::updateValues(const std::string& path)
     {
         lang::Ptr<io::InputStream> in(new io::BundleInputStream(path));
         std::string name = in->toString();
-        std::vector<uint8_t> plain = decrypt(getScriptDataKey(), readAll(*in));
+        std::vector<uint8_t> plain = LuaFileReader::decrypt(getScriptDataKey(), readAll(*in), path);
         io::ByteArrayInputStream text(plain.data(), static_cast<int>(plain.size()));
         getState()->run(text, this, name);
         call("updateValues");

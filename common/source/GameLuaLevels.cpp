@@ -57,13 +57,13 @@ void GameLua::loadLuaFileToObject(std::string path, lua::LuaTable target, std::s
         std::vector<uint8_t> cipher = LuaFileReader::readAll(*in);
         if (key.empty())
         {
-            LuaFileReader::load(getScriptDataKey(), cipher, target);
+            LuaFileReader::load(getScriptDataKey(), cipher, target, path);
         }
         else
         {
             lua::LuaObject object(getState());
             object.set("gamelua", *static_cast<lua::LuaTable*>(this));
-            LuaFileReader::load(getScriptDataKey(), cipher, object);
+            LuaFileReader::load(getScriptDataKey(), cipher, object, path);
             target.set(key, static_cast<const lua::LuaTable&>(object));
         }
     }

@@ -3,6 +3,7 @@
 #include "io/ByteArrayInputStream.h"
 #include "io/InputStream.h"
 #include "lang/Exception.h"
+#include "lua/LuaException.h"
 #include "lua/LuaState.h"
 #include "util/AES.h"
 
@@ -14,22 +15,61 @@ std::vector<uint8_t> LuaFileReader::readAll(io::InputStream& in)
     return data != nullptr && size > 0 ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
 }
 
-std::vector<uint8_t> LuaFileReader::decrypt(const std::vector<uint8_t>& key, const std::vector<uint8_t>& cipher)
+namespace
+{
+
+/// The fault of a game file that the folder's key does not read, most often
+/// a plain script copied into the folder.
+lang::Exception notEncrypted(const std::string& name)
+{
+    return lang::Exception(
+        lang::Format("{0} is not encrypted with the game folder's scriptDataKey (a plain or foreign copy); "
+                     "write the game folder from its plain sources with write_game",
+                     name));
+}
+
+/// Whether `bytes` read as text: no control byte but tab and line breaks.
+/// Cipher text is that by chance once in a great many files of any length.
+bool isPlainText(const std::vector<uint8_t>& bytes)
+{
+    for (uint8_t b : bytes)
+        if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F)
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::vector<uint8_t> LuaFileReader::decrypt(const std::vector<uint8_t>& key,
+                                            const std::vector<uint8_t>& cipher, const std::string& name)
 {
     std::vector<uint8_t> plain;
     if (!util::AES(key, util::KEYLENGTH_FROM_KEY).decrypt(cipher, plain))
-        throw lang::Exception();
+        throw notEncrypted(name);
     return plain;
 }
 
-void LuaFileReader::load(const std::vector<uint8_t>& key, const std::vector<uint8_t>& cipher, lua::LuaTable& target)
+void LuaFileReader::load(const std::vector<uint8_t>& key, const std::vector<uint8_t>& cipher,
+                         lua::LuaTable& target, const std::string& name)
 {
-    std::vector<uint8_t> plain = decrypt(key, cipher);
+    std::vector<uint8_t> plain = decrypt(key, cipher, name);
     io::ByteArrayInputStream text(plain.data(), static_cast<int>(plain.size()));
-    target.load(text);
+    try
+    {
+        target.load(text);
+    }
+    catch (const lua::LuaException&)
+    {
+        // A plain file of whole blocks may pass the padding check and
+        // decrypt into noise that Lua refuses.
+        if (isPlainText(cipher))
+            throw notEncrypted(name);
+        throw;
+    }
 }
 
-std::vector<uint8_t> LuaFileReader::levelKey(const std::vector<uint8_t>& scriptKey, const std::string& argument)
+std::vector<uint8_t> LuaFileReader::levelKey(const std::vector<uint8_t>& scriptKey,
+                                             const std::string& argument)
 {
     if (argument.empty())
         return scriptKey;
@@ -42,7 +82,7 @@ lua::LuaTable LuaFileReader::readLevel(lua::LuaState* state, const std::vector<u
                                        const std::vector<uint8_t>& cipher, const std::string& fileName)
 {
     lua::LuaTable level(state);
-    load(key, cipher, level);
+    load(key, cipher, level, fileName);
     if (!level.isString("filename") || level.getString("filename") != fileName)
         throw lang::Exception(lang::Format("The level in {0} names another file", fileName));
     return level;

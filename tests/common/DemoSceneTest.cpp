@@ -1,4 +1,4 @@
-// The demo scene of scripts/run, written by write_demo_game and run in
+// The demo scene of scripts/run, written by write_game and run in
 // process as the game application runs it, at a steady 30 frames a second:
 // the ball breaks boxes, the water splashes, nothing is logged as an error,
 // and R builds the scene again.
@@ -24,13 +24,16 @@ class DemoSceneTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const std::string folder = harness.folder.getPath();
+        // A folder of its own: write_game writes only over a game folder.
+        const std::string folder = harness.folder.file("game");
         {
-            test::ChildProcess writer({WRITE_DEMO_GAME, folder, TARVOLO_SHADER_DIR}, {}, folder,
-                                      harness.folder.file("writer.txt"));
+            test::ChildProcess writer(
+                {WRITE_GAME, "--effects", TARVOLO_SHADER_DIR, TARVOLO_DEMO_SOURCES, folder}, {},
+                harness.folder.getPath(), harness.folder.file("writer.txt"));
             ASSERT_TRUE(writer.wait(60));
             ASSERT_EQ(0, writer.exitStatus()) << test::readFile(harness.folder.file("writer.txt"));
         }
+        io::setBundlePath(folder);
         // The folder's own keys, as the game application takes them from config.lua.
         const std::string config = test::readFile(folder + "/config.lua");
         setDataKeys(keyOf(config, "scriptDataKey"), keyOf(config, "saveDataKey"));

@@ -17,6 +17,7 @@
 #include "support/HttpTestServer.h"
 
 #include "support/FileSizeLimit.h"
+#include "util/AES.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,49 @@ TEST_F(GameLuaLevelsTest, UnreadableDataFilesLogReportAndLoadNothing)
                   errors());
         EXPECT_EQ(2, presented);
         EXPECT_EQ("nil nil true", eval("_G.tostring(t) .. ' ' .. _G.tostring(a) .. ' ' .. _G.tostring(after)"));
+    }
+}
+
+TEST_F(GameLuaLevelsTest, APlainCopyOfADataFileIsReportedByNameAsNotEncrypted)
+{
+    // Plain text of whole blocks passes the padding check once in 16 keys
+    // or texts and decrypts into noise: find such a text for the test key.
+    std::string noise;
+    for (int i = 0; noise.empty() && i < 4000; ++i)
+    {
+        // The last block decides the padding: the number varies it.
+        const std::string number = std::to_string(i);
+        const std::string text = "a = 1 --" + std::string(23 - number.size(), 'x') + number + "\n";
+        std::vector<uint8_t> cipher(text.begin(), text.end()), plain;
+        if (util::AES(keyBytes(scriptKeyText()), util::KEYLENGTH_FROM_KEY).decrypt(cipher, plain))
+            noise = text;
+    }
+    ASSERT_FALSE(noise.empty());
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"odd length into a table", "a = 1\n", "loadLuaFile(P, 't')"},
+        {"odd length into the game", "a = 1\n", "loadLuaFile(P, '')"},
+        {"odd length into an object", "a = 1\n", "loadLuaFileToObject(P, {}, 'k')"},
+        {"noise into a table", noise, "loadLuaFile(P, 't')"},
+        {"noise into an object", noise, "loadLuaFileToObject(P, {}, '')"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        writeFile(harness.folder.file("data/plain.lua"), c.text);
+        presented = 0;
+        lastReport.clear();
+        run("local P = 'data/plain.lua' " + std::string(c.call));
+        EXPECT_EQ(1, presented);
+        EXPECT_EQ("data/plain.lua is not encrypted with the game folder's scriptDataKey (a plain or foreign "
+                  "copy); write the game folder from its plain sources with write_game",
+                  lastReport);
     }
 }
 

@@ -6,6 +6,7 @@
 // Every integer is big-endian; chunk sizes are the exact body lengths.
 
 #include "support/ImageFixtures.h"
+#include "writegame/ContainerWriter.h"
 
 #include <cstdint>
 #include <string>
@@ -14,40 +15,33 @@
 namespace test
 {
 
+// The writing steps are write_game's own; these names keep the tests short.
 inline void putBE16(Bytes& b, uint32_t v)
 {
-    put8(b, v >> 8);
-    put8(b, v);
+    writegame::ContainerWriter::putBE16(b, v);
 }
 
 inline void putBE32(Bytes& b, uint32_t v)
 {
-    putBE16(b, v >> 16);
-    putBE16(b, v);
+    writegame::ContainerWriter::putBE32(b, v);
 }
 
 /// A 16-bit length and the bytes as they are.
 inline void putUTF(Bytes& b, const std::string& text)
 {
-    putBE16(b, static_cast<uint32_t>(text.size()));
-    b.insert(b.end(), text.begin(), text.end());
+    writegame::ContainerWriter::putUTF(b, text);
 }
 
 /// Four ASCII characters in order.
 inline void putTag(Bytes& b, const char* tag)
 {
-    for (int i = 0; i < 4; ++i)
-        put8(b, static_cast<uint8_t>(tag[i]));
+    writegame::ContainerWriter::putTag(b, tag);
 }
 
 /// A chunk (or sub-chunk): tag, the body's exact size, body.
 inline Bytes chunk(const char* tag, const Bytes& body)
 {
-    Bytes b;
-    putTag(b, tag);
-    putBE32(b, static_cast<uint32_t>(body.size()));
-    append(b, body);
-    return b;
+    return writegame::ContainerWriter::chunk(tag, body);
 }
 
 /// A chunk whose size field says `size` whatever the body holds.
@@ -63,14 +57,7 @@ inline Bytes chunkWithSize(const char* tag, uint32_t size, const Bytes& body)
 /// The magic, the length of everything after it plus `lengthExtra`, and the chunks.
 inline Bytes container(const std::vector<Bytes>& chunks, uint32_t lengthExtra = 0)
 {
-    Bytes body;
-    for (const Bytes& c : chunks)
-        append(body, c);
-    Bytes b;
-    putTag(b, "VX3D");
-    putBE32(b, static_cast<uint32_t>(body.size()) + lengthExtra);
-    append(b, body);
-    return b;
+    return writegame::ContainerWriter::container(chunks, lengthExtra);
 }
 
 /// An i16 version followed by `fields`.
@@ -84,11 +71,7 @@ inline Bytes versioned(int version, const Bytes& fields)
 
 // ---------------------------------------------------------------- sprite sheets
 
-struct SpriteRecord
-{
-    std::string name;
-    int x, y, width, height, pivotX, pivotY;
-};
+using SpriteRecord = writegame::Frame;
 
 /// texture UTF, count i16, records, with `count` written as the count.
 inline Bytes spriteFieldsWithCount(const std::string& texture, const std::vector<SpriteRecord>& sprites,

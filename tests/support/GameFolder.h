@@ -3,12 +3,13 @@
 // shader folder and data keys, the OpenGL effect files copied unchanged, a
 // sprite sheet holding one opaque 16x16 sprite of one colour, and the
 // encrypted game-logic, star-limit and block scripts. Used by the end-to-end
-// test and the host's program tests; the demo that scripts/run starts takes
-// its configuration and effect files from here.
+// test and the host's program tests; config.lua, the keys and the container
+// are written by write_game's own code.
 
 #include "support/ContainerFixtures.h"
 #include "support/ImageFixtures.h"
-#include "util/AES.h"
+#include "writegame/FolderKeys.h"
+#include "writegame/GameSettings.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -65,18 +66,12 @@ inline void writeBytes(const std::string& path, const std::string& bytes)
 
 inline std::vector<uint8_t> keyFromHex(const std::string& text)
 {
-    std::vector<uint8_t> key;
-    for (size_t i = 0; i + 1 < text.size(); i += 2)
-        key.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-    return key;
+    return writegame::FolderKeys::bytes(text);
 }
 
 inline std::string encryptWithKey(const std::string& keyHex, const std::string& text)
 {
-    std::vector<uint8_t> plain(text.begin(), text.end());
-    std::vector<uint8_t> cipher;
-    util::AES(keyFromHex(keyHex), util::KEYLENGTH_FROM_KEY).encrypt(plain, cipher);
-    return std::string(cipher.begin(), cipher.end());
+    return writegame::FolderKeys::encrypt(keyHex, text);
 }
 
 /// `text` as a Lua string literal.
@@ -140,26 +135,19 @@ inline std::string defaultGameLogic(const std::string& exitCondition = "true")
     return script;
 }
 
-/// config.lua of `setup`.
+/// config.lua of `setup`, as write_game writes it.
 inline void writeConfig(const GameFolderFixture& setup)
 {
-    std::string config = "name = '" + setup.name + "'\n" + "renderer = {'" + setup.renderer +
-                         "'}\nwidth = " + std::to_string(setup.width) +
-                         "\nheight = " + std::to_string(setup.height) +
-                         "\nframerate = 30\n"
-                         "publisher = '" +
-                         setup.publisher + "'\nproduct = '" + setup.product +
-                         "'\n"
-                         "shaderPath = 'shaders'\n"
-                         "scriptPath = 'scripts'\n"
-                         "commonScriptPath = 'scripts'\n"
-                         "imagePath = 'images'\n";
-    if (!setup.scriptKey.empty())
-        config += "scriptDataKey = '" + setup.scriptKey + "'\n";
-    if (!setup.saveKey.empty())
-        config += "saveDataKey = '" + setup.saveKey + "'\n";
-    config += setup.extraConfig + "\n";
-    writeBytes(setup.folder + "/config.lua", config);
+    writegame::GameSettings settings;
+    settings.set("name", setup.name);
+    settings.set("renderer", setup.renderer);
+    settings.set("width", std::to_string(setup.width));
+    settings.set("height", std::to_string(setup.height));
+    settings.set("framerate", "30");
+    settings.set("publisher", setup.publisher);
+    settings.set("product", setup.product);
+    writeBytes(setup.folder + "/config.lua",
+               settings.configText(setup.scriptKey, setup.saveKey) + setup.extraConfig + "\n");
 }
 
 /// The effect files of `setup.shaderSource`, copied whole to shaders/gl.

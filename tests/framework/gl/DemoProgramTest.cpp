@@ -1,4 +1,4 @@
-// The demo that scripts/run starts: the folder of write_demo_game, run by the
+// The demo that scripts/run starts: the folder write_game writes from data/demo, run by the
 // program as scripts/run runs it without a display (TARVOLO_DEMO_EXIT set to
 // the frame to capture), and the same folder written and started again.
 #include "framework/program/ProgramRun.h"
@@ -28,8 +28,9 @@ protected:
     /// Writes (or writes again) the demo into the fixture folder.
     void writeDemo()
     {
-        test::ChildProcess writer({WRITE_DEMO_GAME, fixture, TARVOLO_SHADER_DIR}, environment(), elsewhere,
-                                  root.file("writer.txt"));
+        test::ChildProcess writer(
+            {WRITE_GAME, "--effects", TARVOLO_SHADER_DIR, TARVOLO_DEMO_SOURCES, fixture}, environment(),
+            elsewhere, root.file("writer.txt"));
         ASSERT_TRUE(writer.wait(60)) << "hangs";
         ASSERT_EQ(0, writer.exitStatus()) << errors("writer.txt");
     }
@@ -43,7 +44,8 @@ protected:
         auto program = start(TARVOLO_PROGRAM, fixture + "/config.lua",
                              {{"SDL_AUDIODRIVER", "dummy"},
                               {"ASAN_OPTIONS", "detect_leaks=0"},
-                              {"TARVOLO_DEMO_EXIT", std::to_string(exitFrame)}},
+                              {"TARVOLO_DEMO_EXIT", std::to_string(exitFrame)},
+                              {"TARVOLO_GAME_FOLDER", fixture}},
                              name + ".err", name + ".out");
         if (!program->wait(180))
             return -1000;

@@ -8,6 +8,7 @@
 #include "support/GameFolder.h"
 
 #include "support/ImageFile.h"
+#include "util/AES.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,43 @@ TEST_F(GameRun, SyntaxErrorInTheGameLogicAbortsAndKeepsTheSaves)
     EXPECT_TRUE(errorsContain("Error while compiling Lua", "broken.txt")) << errors("broken.txt");
     EXPECT_EQ(test::readFile(saves() + "/settings.lua"), settings);
     EXPECT_EQ(test::readFile(saves() + "/bi_data.lua"), biData);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(GameRun, APlainCopiedScriptEndsTheStartNamingTheFileAndWhy)
+{
+    HOSTTEST_REQUIRE_DISPLAY();
+    // A new user's first try: the folder's scripts replaced by plain copies.
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"star limits", "scripts/starLimits.lua", "level1 = {1, 2, 3}\n"},
+        {"game logic", "scripts/gamelogic.lua", test::defaultGameLogic()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        writeGame();
+        test::writeBytes(fixture + "/" + c.file, c.text);
+        EXPECT_EQ(255, run());
+        // The headless message box: its title, then its text on one line.
+        const std::string output = errors();
+        const std::string title = "C++ Exception Generated!: ";
+        const size_t at = output.find(title);
+        ASSERT_NE(std::string::npos, at) << output;
+        const std::string box = output.substr(at + title.size(), output.find('\n', at) - at - title.size());
+        EXPECT_NE(std::string::npos,
+                  box.find(std::string(c.file) + " is not encrypted with the game folder's scriptDataKey"))
+            << box;
+    }
 }
 
 } // namespace

@@ -13,9 +13,11 @@ local SHOTS = {[20] = {x = 29, y = -11}, [80] = {x = 22, y = -12}}
 local FIRST_SHOT = 20
 
 -- With TARVOLO_DEMO_EXIT=<n> the demo captures frame n into capture.png of
--- the game folder, prints that file's full path (capturePath, which the
--- writer appends) and ends; otherwise it plays until the window closes.
+-- the game folder, prints that file's full path (the folder is
+-- TARVOLO_GAME_FOLDER, which scripts/run sets) and ends; otherwise it plays
+-- until the window closes.
 local exitFrame = G.tonumber(G.os.getenv('TARVOLO_DEMO_EXIT') or '')
+local capturePath = (G.os.getenv('TARVOLO_GAME_FOLDER') or '.') .. '/capture.png'
 
 local function buildObject(o)
   createBox(o.name, o.sprite or '', o.x, o.y, o.width, o.height, o.density or 0, 0.6, 0.1, true, false, 0)

@@ -1,0 +1,266 @@
+#include "writegame/GameSettings.h"
+
+#include "writegame/SourceText.h"
+
+#include "gfx/PlatformId.h"
+#include "lang/Exception.h"
+
+#include <map>
+#include <vector>
+
+namespace writegame
+{
+
+namespace
+{
+
+enum class Kind
+{
+    TEXT,
+    /// A folder or file name inside the game folder.
+    PATH,
+    /// One level of the save folder's name.
+    FOLDER_NAME,
+    NUMBER,
+    FLAG,
+    RENDERERS,
+};
+
+struct Entry
+{
+    const char* key;
+    Kind kind;
+    int low;
+    int high;
+    /// Written when the settings leave the entry out: the writer's layout.
+    const char* fallback;
+};
+
+// In the order config.lua lists them.
+const Entry ENTRIES[] = {
+    {"name", Kind::TEXT, 0, 0, nullptr},
+    {"publisher", Kind::FOLDER_NAME, 0, 0, nullptr},
+    {"product", Kind::FOLDER_NAME, 0, 0, nullptr},
+    {"renderer", Kind::RENDERERS, 0, 0, "gl"},
+    {"width", Kind::NUMBER, 1, 16384, nullptr},
+    {"height", Kind::NUMBER, 1, 16384, nullptr},
+    {"framerate", Kind::NUMBER, 0, 1000, nullptr},
+    {"orientation", Kind::NUMBER, 0, 270, nullptr},
+    {"showCursor", Kind::FLAG, 0, 0, nullptr},
+    {"singleton", Kind::FLAG, 0, 0, nullptr},
+    {"icon", Kind::NUMBER, 0, 65535, nullptr},
+    {"datapath", Kind::PATH, 0, 0, nullptr},
+    {"scriptPath", Kind::PATH, 0, 0, "scripts"},
+    {"commonScriptPath", Kind::PATH, 0, 0, "scripts"},
+    {"levelPath", Kind::PATH, 0, 0, nullptr},
+    {"imagePath", Kind::PATH, 0, 0, "images"},
+    {"fontPath", Kind::PATH, 0, 0, nullptr},
+    {"audioPath", Kind::PATH, 0, 0, nullptr},
+    {"localizationPath", Kind::PATH, 0, 0, nullptr},
+    {"shaderPath", Kind::PATH, 0, 0, "shaders"},
+    {"deviceModel", Kind::TEXT, 0, 0, nullptr},
+    {"isLiteVersion", Kind::FLAG, 0, 0, nullptr},
+    {"isHDVersion", Kind::FLAG, 0, 0, nullptr},
+    {"isBetaVersion", Kind::FLAG, 0, 0, nullptr},
+};
+
+const char* const REQUIRED[] = {"name", "publisher", "product"};
+
+const Entry* entryOf(const std::string& key)
+{
+    for (const Entry& e : ENTRIES)
+        if (key == e.key)
+            return &e;
+    return nullptr;
+}
+
+/// `text` as a single-quoted Lua string that reads back byte for byte.
+std::string luaString(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+    {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '\'' || c == '\\')
+        {
+            out += '\\';
+            out += c;
+        }
+        else if (u < 0x20 || u == 0x7F)
+        {
+            // Three digits, so that a digit after it is not read into it.
+            const std::string digits = std::to_string(u);
+            out += "\\" + std::string(3 - digits.size(), '0') + digits;
+        }
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+std::vector<std::string> split(const std::string& list)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true)
+    {
+        const size_t comma = list.find(',', start);
+        parts.push_back(SourceText::trim(list.substr(start, comma - start)));
+        if (comma == std::string::npos)
+            return parts;
+        start = comma + 1;
+    }
+}
+
+std::string checkPath(const std::string& value)
+{
+    if (value.find('\\') != std::string::npos)
+        return "a folder inside the game folder is written with '/'";
+    size_t start = 0;
+    while (start <= value.size())
+    {
+        size_t slash = value.find('/', start);
+        if (slash == std::string::npos)
+            slash = value.size();
+        if (value.compare(start, slash - start, "..") == 0)
+            return "'..' names a folder outside the game folder";
+        start = slash + 1;
+    }
+    return std::string();
+}
+
+} // namespace
+
+std::string GameSettings::check(const std::string& key, const std::string& value)
+{
+    if (key == "scriptDataKey" || key == "saveDataKey")
+        return "the data keys are the game folder's own: write_game makes them and keeps them in config.lua";
+    const Entry* entry = entryOf(key);
+    if (!entry)
+        return "unknown entry '" + key + "'";
+    for (char c : value)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return "control byte in the value";
+    switch (entry->kind)
+    {
+    case Kind::TEXT:
+        return std::string();
+    case Kind::PATH:
+        return checkPath(value);
+    case Kind::FOLDER_NAME:
+        if (value.empty() || value == "." || value == ".." || value.find_first_of("/\\") != std::string::npos)
+            return "names one folder of the save folder: not empty, '.', '..', nor with '/' or '\\'";
+        return std::string();
+    case Kind::NUMBER:
+    {
+        bool digits = !value.empty() && value.size() <= 9;
+        for (char c : value)
+            digits = digits && c >= '0' && c <= '9';
+        if (!digits)
+            return "'" + value + "' is not a whole number";
+        const long number = std::stol(value);
+        if (key == "orientation" && number % 90 != 0)
+            return "orientation is 0, 90, 180 or 270";
+        if (number < entry->low || number > entry->high)
+            return value + " is outside " + std::to_string(entry->low) + " to " + std::to_string(entry->high);
+        return std::string();
+    }
+    case Kind::FLAG:
+        return value == "true" || value == "false" ? std::string()
+                                                   : "'" + value + "' is neither true nor false";
+    case Kind::RENDERERS:
+        for (const std::string& name : split(value))
+        {
+            bool known = false;
+            for (int id = 0; id < gfx::PLATFORM_COUNT; ++id)
+                known = known || name == gfx::platformShortName(id);
+            if (!known)
+                return "unknown renderer '" + name + "' (this build has gl and gl1)";
+        }
+        return std::string();
+    }
+    return std::string();
+}
+
+GameSettings GameSettings::parse(const std::string& text, const std::string& fileName)
+{
+    GameSettings settings;
+    std::map<std::string, int> lineOf;
+    SourceText source(text, fileName);
+    std::string line;
+    int number = 0;
+    while (source.nextLine(line))
+    {
+        ++number;
+        if (SourceText::trim(line).empty())
+            continue;
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            source.fail("a setting is 'key = value'");
+        const std::string key = SourceText::trim(line.substr(0, equals));
+        const std::string value = SourceText::trim(line.substr(equals + 1));
+        const std::string fault = check(key, value);
+        if (!fault.empty())
+            source.fail(fault);
+        if (lineOf.count(key) != 0)
+            source.fail("'" + key + "' is set again (first on line " + std::to_string(lineOf[key]) + ")");
+        lineOf[key] = number;
+        settings.values[key] = value;
+    }
+    for (const char* key : REQUIRED)
+        if (settings.values.count(key) == 0)
+            throw lang::Exception(lang::Format("{0}: entry '{1}' is missing", fileName, key));
+    return settings;
+}
+
+void GameSettings::set(const std::string& key, const std::string& value)
+{
+    const std::string fault = check(key, value);
+    if (!fault.empty())
+        throw lang::Exception(lang::Format("entry '{0}': {1}", key, fault));
+    values[key] = value;
+}
+
+std::string GameSettings::get(const std::string& key) const
+{
+    auto found = values.find(key);
+    if (found != values.end())
+        return found->second;
+    const Entry* entry = entryOf(key);
+    return entry && entry->fallback ? entry->fallback : "";
+}
+
+std::string GameSettings::configText(const std::string& scriptKey, const std::string& saveKey) const
+{
+    std::string text = "-- Written by write_game; written again, the folder keeps its data keys.\n";
+    for (const Entry& entry : ENTRIES)
+    {
+        if (values.count(entry.key) == 0 && !entry.fallback)
+            continue;
+        const std::string value = get(entry.key);
+        std::string lua;
+        switch (entry.kind)
+        {
+        case Kind::NUMBER:
+        case Kind::FLAG:
+            lua = value;
+            break;
+        case Kind::RENDERERS:
+            for (const std::string& name : split(value))
+                lua += (lua.empty() ? "" : ", ") + luaString(name);
+            lua = "{" + lua + "}";
+            break;
+        default:
+            lua = luaString(value);
+            break;
+        }
+        text += std::string(entry.key) + " = " + lua + "\n";
+    }
+    if (!scriptKey.empty())
+        text += "scriptDataKey = '" + scriptKey + "'\n";
+    if (!saveKey.empty())
+        text += "saveDataKey = '" + saveKey + "'\n";
+    return text;
+}
+
+} // namespace writegame
