@@ -7,7 +7,9 @@
 // in turn with the first side alternating, and must hold the same poses
 // after every round: each side is timed on the same world state. A round's
 // ratio is the game's time over the raw time of its steps; the medians over
-// the rounds are printed. A third scene puts the pyramid below a water
+// the rounds are printed, with each side's page faults per step after the
+// first round (a step that allocates large blocks afresh takes pages from
+// the kernel each time). A third scene puts the pyramid below a water
 // surface and runs the frame update, timing the water step and
 // b2World::Step of the same physics steps.
 #include "DataKeys.h"
@@ -20,6 +22,7 @@
 #include "lang/Ptr.h"
 #include "lua/LuaState.h"
 #include "support/FakeContext.h"
+#include "support/PageFaults.h"
 #include "util/SHA1.h"
 
 #include <benchmark/benchmark.h>
@@ -235,8 +238,9 @@ double median(std::vector<double> values)
 }
 
 /// Times `gameStep` on a new game scene against a raw step of a new raw
-/// world in lockstep rounds and prints the medians; false when the worlds
-/// part or a body sleeps.
+/// world in lockstep rounds and prints the medians and each side's page
+/// faults per step, read outside the timed spans; false when the worlds part
+/// or a body sleeps.
 template <class GameStep> bool compare(const char* what, double goal, GameStep gameStep)
 {
     GameScene game;
@@ -246,6 +250,8 @@ template <class GameStep> bool compare(const char* what, double goal, GameStep g
     std::vector<double> gameTimes;
     std::vector<double> rawTimes;
     std::vector<double> ratios;
+    long gameFaults = 0;
+    long rawFaults = 0;
     for (int round = 0; round < ROUNDS; ++round)
     {
         double gameSeconds = 0.0;
@@ -254,16 +260,19 @@ template <class GameStep> bool compare(const char* what, double goal, GameStep g
         {
             for (int turn = 0; turn < 2; ++turn)
             {
+                long faults = test::pageFaults();
                 auto start = std::chrono::steady_clock::now();
                 if ((turn + round + i) % 2 == 0)
                 {
                     gameStep(game);
                     gameSeconds += seconds(start);
+                    gameFaults += test::pageFaults() - faults;
                 }
                 else
                 {
                     raw.step();
                     rawSeconds += seconds(start);
+                    rawFaults += test::pageFaults() - faults;
                 }
             }
         }
@@ -276,9 +285,15 @@ template <class GameStep> bool compare(const char* what, double goal, GameStep g
         gameTimes.push_back(gameSeconds / STEPS_PER_ROUND);
         rawTimes.push_back(rawSeconds / STEPS_PER_ROUND);
         ratios.push_back(gameSeconds / rawSeconds);
+        // The first round forms the contacts and fills the allocators.
+        if (round == 0)
+            gameFaults = rawFaults = 0;
     }
-    std::printf("%s: game %.1f us, raw %.1f us, ratio %.3f (goal: at most %.2f)\n", what,
-                median(gameTimes) * 1e6, median(rawTimes) * 1e6, median(ratios), goal);
+    const double steps = (ROUNDS - 1) * STEPS_PER_ROUND;
+    std::printf("%s: game %.1f us, raw %.1f us, ratio %.3f (goal: at most %.2f); page faults per step: "
+                "game %.2f, raw %.2f (goal: under 1)\n",
+                what, median(gameTimes) * 1e6, median(rawTimes) * 1e6, median(ratios), goal,
+                static_cast<double>(gameFaults) / steps, static_cast<double>(rawFaults) / steps);
     return true;
 }
 
