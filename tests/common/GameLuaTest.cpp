@@ -168,9 +168,13 @@ TEST_F(GameLuaTest, SaveBeyondItsBoundIsKeptAsideAndTheGameStartsWithout)
 namespace
 {
 
-double secondsSince(std::chrono::steady_clock::time_point start)
+/// Seconds since `start`, also recorded in microseconds as the test's
+/// property `name` (in the XML report).
+double secondsSince(const char* name, std::chrono::steady_clock::time_point start)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::testing::Test::RecordProperty(name, static_cast<int>(seconds * 1e6));
+    return seconds;
 }
 
 /// Kilobytes that the interpreter holds after a full collection.
@@ -195,7 +199,7 @@ TEST_F(GameLuaTest, SavesThatWouldWorkOrGrowAreReadInAnInstant)
     harness.writeSave("settings.lua", comparisons);
     auto start = std::chrono::steady_clock::now();
     lua::LuaTable loaded = game.loadSavedTable("settings.lua");
-    EXPECT_LT(secondsSince(start), 1.0);
+    EXPECT_LT(secondsSince("comparisonLoopMicroseconds", start), 1.0);
     EXPECT_EQ(loaded.getNumber("a"), 1.0f);
     EXPECT_TRUE(game.getTable("nuked").getBoolean("settings.lua"));
 
@@ -207,7 +211,7 @@ TEST_F(GameLuaTest, SavesThatWouldWorkOrGrowAreReadInAnInstant)
                 "for i = 1, 300 do g[i] = x .. i end g = nil x = nil _G.collectgarbage('restart')");
     start = std::chrono::steady_clock::now();
     loaded = game.loadSavedTable("settings.lua");
-    EXPECT_LT(secondsSince(start), 1.0);
+    EXPECT_LT(secondsSince("keptStringsMicroseconds", start), 1.0);
     game.set("kept__", loaded);
     EXPECT_LT(liveKilobytes(harness.state.get()) - before, 64 * 1024);
     game.setNil("kept__");
@@ -221,7 +225,7 @@ TEST_F(GameLuaTest, SavesThatWouldWorkOrGrowAreReadInAnInstant)
     test::CapturingLogListener log;
     start = std::chrono::steady_clock::now();
     loaded = game.loadSavedTable("settings.lua");
-    EXPECT_LT(secondsSince(start), 1.0);
+    EXPECT_LT(secondsSince("hugeFileMicroseconds", start), 1.0);
     EXPECT_EQ(loaded.size(), 0);
     game.set("settings", loaded);
     harness.run("settings.c = 3");
@@ -252,7 +256,7 @@ TEST_F(GameLuaTest, TablesThatAllReferToEachOtherFailTheirSaveAtOnce)
     harness.destroy();
     // Milliseconds in the release build; the sanitizer build on a busy
     // machine is many times slower, and the whole walk took minutes there.
-    EXPECT_LT(secondsSince(start), 5.0);
+    EXPECT_LT(secondsSince("linkedTablesQuitMicroseconds", start), 5.0);
     std::vector<std::string> errors;
     for (const test::CapturedRecord& r : log.take())
         if (r.level == lang::log::ERROR)
