@@ -86,6 +86,13 @@ lua::LuaTable GameLua::loadSavedTable(const std::string& fileName)
     {
         return table;
     }
+    // A file that grew after it was measured.
+    if (cipher.size() > MAX_SAVE_BYTES)
+    {
+        LANG_LOG_ERROR("%s exceeds the bounds of a saved table; the game starts without it\n", fileName.c_str());
+        unreadableSaves.insert(fileName);
+        return table;
+    }
 
     std::vector<uint8_t> plain;
     try
@@ -100,7 +107,19 @@ lua::LuaTable GameLua::loadSavedTable(const std::string& fileName)
 
     lua::LuaTableReader reader(getState());
     const char* text = reinterpret_cast<const char*>(plain.data());
-    switch (reader.read(text, plain.size(), table))
+    lua::LuaTableReader::Outcome outcome = lua::LuaTableReader::Outcome::PAST_BOUND;
+    try
+    {
+        outcome = reader.read(text, plain.size(), table);
+    }
+    catch (const lua::LuaException& e)
+    {
+        // The interpreter ran out of memory.
+        LANG_LOG_ERROR("%s could not be read: %s\n", fileName.c_str(), e.what());
+        unreadableSaves.insert(fileName);
+        return lua::LuaTable(getState());
+    }
+    switch (outcome)
     {
     case lua::LuaTableReader::Outcome::READ:
         break;

@@ -9,6 +9,7 @@
 #include "support/CapturingLogListener.h"
 #include "support/ContainerFixtures.h"
 #include "support/GameLuaHarness.h"
+#include "support/TimeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -199,7 +200,7 @@ TEST_F(GameLuaTest, SavesThatWouldWorkOrGrowAreReadInAnInstant)
     harness.writeSave("settings.lua", comparisons);
     auto start = std::chrono::steady_clock::now();
     lua::LuaTable loaded = game.loadSavedTable("settings.lua");
-    EXPECT_LT(secondsSince("comparisonLoopMicroseconds", start), 1.0);
+    EXPECT_LT(secondsSince("comparisonLoopMicroseconds", start), test::timeLimit(0.1));
     EXPECT_EQ(loaded.getNumber("a"), 1.0f);
     EXPECT_TRUE(game.getTable("nuked").getBoolean("settings.lua"));
 
@@ -211,7 +212,7 @@ TEST_F(GameLuaTest, SavesThatWouldWorkOrGrowAreReadInAnInstant)
                 "for i = 1, 300 do g[i] = x .. i end g = nil x = nil _G.collectgarbage('restart')");
     start = std::chrono::steady_clock::now();
     loaded = game.loadSavedTable("settings.lua");
-    EXPECT_LT(secondsSince("keptStringsMicroseconds", start), 1.0);
+    EXPECT_LT(secondsSince("keptStringsMicroseconds", start), test::timeLimit(0.1));
     game.set("kept__", loaded);
     EXPECT_LT(liveKilobytes(harness.state.get()) - before, 64 * 1024);
     game.setNil("kept__");
@@ -225,7 +226,7 @@ TEST_F(GameLuaTest, SavesThatWouldWorkOrGrowAreReadInAnInstant)
     test::CapturingLogListener log;
     start = std::chrono::steady_clock::now();
     loaded = game.loadSavedTable("settings.lua");
-    EXPECT_LT(secondsSince("hugeFileMicroseconds", start), 1.0);
+    EXPECT_LT(secondsSince("hugeFileMicroseconds", start), test::timeLimit(0.1));
     EXPECT_EQ(loaded.size(), 0);
     game.set("settings", loaded);
     harness.run("settings.c = 3");
@@ -254,9 +255,8 @@ TEST_F(GameLuaTest, TablesThatAllReferToEachOtherFailTheirSaveAtOnce)
     test::CapturingLogListener log;
     const auto start = std::chrono::steady_clock::now();
     harness.destroy();
-    // Milliseconds in the release build; the sanitizer build on a busy
-    // machine is many times slower, and the whole walk took minutes there.
-    EXPECT_LT(secondsSince("linkedTablesQuitMicroseconds", start), 5.0);
+    // The whole walk took minutes in the sanitizer build.
+    EXPECT_LT(secondsSince("linkedTablesQuitMicroseconds", start), test::timeLimit(1.0));
     std::vector<std::string> errors;
     for (const test::CapturedRecord& r : log.take())
         if (r.level == lang::log::ERROR)

@@ -3,6 +3,7 @@
 #include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
 #include "lua/LuaTableReader.h"
+#include "support/TimeLimit.h"
 
 #include <chrono>
 #include <string>
@@ -179,9 +180,8 @@ TEST_F(LuaTableReaderTest, TextPastItsBoundsIsRefusedAndAtTheBoundsRead)
         const int top = state.getTop();
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(read(table, c.text), c.outcome);
-        // Milliseconds in the release build; the sanitizer build on a busy
-        // machine is many times slower.
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                  test::timeLimit(0.5));
         EXPECT_EQ(state.getTop(), top);
         EXPECT_EQ(table.size(), c.outcome == Outcome::READ ? 1 : 0);
     }

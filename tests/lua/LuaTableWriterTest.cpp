@@ -5,6 +5,7 @@
 #include "lua/LuaTableReader.h"
 #include "lua/LuaTableWriter.h"
 #include "support/CapturingLogListener.h"
+#include "support/TimeLimit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -280,9 +281,8 @@ TEST_F(LuaTableText, TextPastTheReadersBoundsIsRefusedWholeAndAtOnce)
         test::CapturingLogListener log;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(errorOf([&] { globals().getTable("t").write(out, 0, false); }), c.error);
-        // Milliseconds in the release build; the sanitizer build on a busy
-        // machine is many times slower.
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                  test::timeLimit(1.0));
         EXPECT_TRUE(out.getBytes().empty());
         EXPECT_EQ(state.getTop(), top);
         // Nothing of a text that is not kept is reported as left out.
