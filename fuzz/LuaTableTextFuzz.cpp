@@ -1,8 +1,10 @@
-// libFuzzer target for the Lua table text reader: the input is a saved table
-// file, read with lua::LuaTable::load (precompiled chunks are refused there).
-// What it read is written back and read once more, so the writer meets every
-// table a file can make. A table text is a Lua chunk, which may loop or
-// allocate by design: each input gets its own bounded interpreter.
+// libFuzzer target for the Lua table text: the input is a table text file,
+// read with lua::LuaTable::load (precompiled chunks are refused there) and
+// with lua::LuaTableReader. What Lua read is written back and read once more
+// by both, so the writer meets every table a file can make; the reader must
+// take whatever the writer wrote, whole, as Lua does. Run as a Lua chunk the
+// text may loop or allocate by design: each input gets its own bounded
+// interpreter.
 
 #include "BoundedLua.h"
 
@@ -10,9 +12,11 @@
 #include "io/ByteArrayOutputStream.h"
 #include "lang/Exception.h"
 #include "lua/LuaTable.h"
+#include "lua/LuaTableReader.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -40,15 +44,48 @@ void run(const uint8_t* data, size_t size)
     }
     try
     {
-        io::ByteArrayOutputStream out;
-        table.write(out, 0, false);
-        lua::LuaTable again(lua.get());
-        const std::vector<uint8_t>& text = out.getBytes();
-        load(lua, again, text.data(), static_cast<int>(text.size()));
+        lua::LuaTable read(lua.get());
+        lua::LuaTableReader(lua.get()).read(reinterpret_cast<const char*>(data), size, read);
     }
     catch (const lang::Exception&)
     {
-        // Cycles, too deep nesting and the interpreter's limits.
+        // The interpreter's memory cap.
+    }
+    std::vector<uint8_t> text;
+    try
+    {
+        io::ByteArrayOutputStream out;
+        table.write(out, 0, false);
+        text = out.getBytes();
+    }
+    catch (const lang::Exception&)
+    {
+        // The reader's bounds and the interpreter's limits.
+        return;
+    }
+    lua::LuaTable byReader(lua.get());
+    try
+    {
+        lua::LuaTableReader reader(lua.get());
+        if (reader.read(reinterpret_cast<const char*>(text.data()), text.size(), byReader) !=
+            lua::LuaTableReader::Outcome::READ)
+            std::abort();
+    }
+    catch (const lang::Exception&)
+    {
+        // The interpreter's memory cap.
+        return;
+    }
+    try
+    {
+        lua::LuaTable again(lua.get());
+        load(lua, again, text.data(), static_cast<int>(text.size()));
+        if (again.size() != byReader.size())
+            std::abort();
+    }
+    catch (const lang::Exception&)
+    {
+        // The interpreter's limits.
     }
 }
 

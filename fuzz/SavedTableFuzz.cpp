@@ -1,12 +1,9 @@
-// libFuzzer target for the saved-table reader. An input starting with 'R'
-// is the rest as the file's raw bytes (decryption and padding checks);
-// any other input is plain text that is encrypted with the save key first,
-// so the Lua loader is reached. Whatever loads must be written back and
-// read again without error.
-//
-// A saved table is a Lua chunk, which may loop or allocate by design: the
-// game reads it under its own bound on work and memory, which is what runs
-// here.
+// libFuzzer target for the saved-table reader of the game (GameLua's
+// loadSavedTable with lua::LuaTableReader, which runs nothing). An input
+// starting with 'R' is the rest as the file's raw bytes (decryption and
+// padding checks); any other input is plain text that is encrypted with the
+// save key first, so the reader is reached. Whatever loads must be written
+// back and read again whole.
 
 #include "FuzzDataFolder.h"
 
@@ -96,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     lua::LuaTable table = g.game->loadSavedTable("input.lua");
     // A table that loaded writes back to text that loads again, unmarked;
-    // one nested deeper than the text allows is refused whole.
+    // the writer refuses only a text past the reader's bounds.
     try
     {
         g.game->writeLuaTableFile("output.lua", table, true);

@@ -560,6 +560,19 @@ void writeSavedTable()
     write("savedtable", "raw-bad-padding", textBytes("R0123456789abcdef"));
     write("savedtable", "raw-short", textBytes("R12345"));
     write("savedtable", "raw-empty", textBytes("R"));
+    // Code that would work or grow for long if it ran, and the forms of the
+    // table text that the reader takes besides the writer's own.
+    write("savedtable", "comparison-loop",
+          textBytes("a=1 local x='x' for i=1,22 do x=x..x end local s,t=x..'a',x..'b' while true do if s<t then end end"));
+    write("savedtable", "kept-strings",
+          textBytes("t = {} local x = 'x' for i = 1, 20 do x = x .. x end for i = 1, 200 do t[i] = x .. i end"));
+    write("savedtable", "expression", textBytes("a = 1 + 1\nb = 2\n"));
+    write("savedtable", "older-infinities", textBytes("v = {\n    1/0,-1/0,0/0,\n}\n"));
+    write("savedtable", "lua-forms",
+          textBytes("a = 1; b = { 'x'; y = 2; [3] = \"z\", [-1e999] = true }\r\n"
+                    "s = '\\'\\a\\b\\f\\t\\v\\q\\065\\\nx'\n"));
+    write("savedtable", "deepest", textBytes("a = " + std::string(200, '{') + std::string(200, '}') + "\n"));
+    write("savedtable", "too-deep", textBytes("a = " + std::string(201, '{') + std::string(201, '}') + "\n"));
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "gfx/PlatformId.h"
 #include "gfx/SceneGuard.h"
 #include "gfx/Shader.h"
+#include "io/AppDataOutputStream.h"
+#include "io/DataFolders.h"
 #include "io/PathName.h"
 #include "io/URI.h"
 #include "io/VFS.h"
@@ -62,6 +64,10 @@ GameApp::GameApp(framework::OSInterface* os, gfx::Context* context)
     state = new lua::LuaState;
     luaResources = new game::LuaResources(state.get(), context);
     setPath(settings.datapath);
+    // A save that a kill interrupted leaves its temporary: they would pile up
+    // in the two folders that saves go to. None of this start's is open yet.
+    io::AppDataOutputStream::removeTemporaries(io::getAppDataPath());
+    io::AppDataOutputStream::removeTemporaries(io::makeBundleFilePath(getPath("")));
 
     std::string shaderFolder = getPath(settings.shaderPath);
     int platform = context->getPlatform();

@@ -113,9 +113,11 @@ public:
     void updateValues(const std::string& path);
     void createStartUpAssets();
     void focusChanged(bool gained);
-    /// One saved table of the writable folder; empty when missing, not
-    /// decryptable or past the bound on work and memory (LuaBudget) that
-    /// its text runs under, marked in `nuked` when it is not valid Lua.
+    /// One saved table of the writable folder, read as data
+    /// (lua::LuaTableReader); empty when missing, not decryptable or past
+    /// the reader's bounds (a file larger than them is not even read), with
+    /// the statements before the fault and marked in `nuked` when it is not
+    /// in the table text format.
     lua::LuaTable loadSavedTable(const std::string& fileName);
 
     /// Loads the encrypted data-folder file at `path` into this table
@@ -526,7 +528,7 @@ private:
     int levelLimits[2];
 
     std::vector<uint8_t> saveDataKey;
-    /// Saves that exist but did not decrypt or ran past their bound: copied
+    /// Saves that exist but did not decrypt or were past their bound: moved
     /// aside before they are replaced, so a wrong key never wipes them.
     std::set<std::string> unreadableSaves;
 
@@ -636,7 +638,7 @@ private:
     void exportTouches();
     void startAudioWithFocus();
     void playRollingSounds();
-    /// Copies the file aside as "<path>.unreadable" when it could not be read.
+    /// Moves the file aside as "<path>.unreadable" when it could not be read.
     void preserveUnreadable(const std::string& path);
     PhysicsObject* findObject(const std::string& name) const;
 

@@ -10,18 +10,23 @@
 #include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
 #include "io/DataFolders.h"
+#include "io/FileSystem.h"
 #include "io/ReplacingFileOutputStream.h"
 #include "io/IOException.h"
 #include "lang/Exception.h"
 #include "lang/Log.h"
 #include "lang/ReportException.h"
-#include "lua/LuaBudget.h"
+#include "lua/LuaTableReader.h"
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
 #include "util/AES.h"
 
 namespace
 {
+
+/// The largest file of a table text that the reader takes: the encryption
+/// pads a text with 1 to 16 bytes.
+const size_t MAX_SAVE_BYTES = lua::LuaTableReader::MAX_BYTES + 16;
 
 /// All bytes of `in`.
 std::vector<uint8_t> readAll(io::InputStream& in)
@@ -58,6 +63,19 @@ void writeAll(io::OutputStream& out, const std::vector<uint8_t>& bytes)
 lua::LuaTable GameLua::loadSavedTable(const std::string& fileName)
 {
     lua::LuaTable table(getState());
+    const long long size = io::getFileSize(io::makeAppDataFilePath(fileName));
+    // A first start has no saves.
+    if (size < 0)
+        return table;
+    // A save is data: one past the bounds of a table text is set aside like
+    // one that does not decrypt, and is not even read into memory.
+    if (static_cast<unsigned long long>(size) > MAX_SAVE_BYTES)
+    {
+        LANG_LOG_ERROR("%s exceeds the bounds of a saved table (%lld bytes); the game starts without it\n",
+                       fileName.c_str(), size);
+        unreadableSaves.insert(fileName);
+        return table;
+    }
     std::vector<uint8_t> cipher;
     try
     {
@@ -66,7 +84,13 @@ lua::LuaTable GameLua::loadSavedTable(const std::string& fileName)
     }
     catch (const lang::Exception&)
     {
-        // A first start has no saves.
+        return table;
+    }
+    // A file that grew after it was measured.
+    if (cipher.size() > MAX_SAVE_BYTES)
+    {
+        LANG_LOG_ERROR("%s exceeds the bounds of a saved table; the game starts without it\n", fileName.c_str());
+        unreadableSaves.insert(fileName);
         return table;
     }
 
@@ -81,34 +105,33 @@ lua::LuaTable GameLua::loadSavedTable(const std::string& fileName)
         return table;
     }
 
-    // A save is data: a text that loops or grows without end is refused like
-    // one that does not decrypt, instead of keeping the game from starting.
-    bool failed = false;
-    bool bounded = false;
+    lua::LuaTableReader reader(getState());
+    const char* text = reinterpret_cast<const char*>(plain.data());
+    lua::LuaTableReader::Outcome outcome = lua::LuaTableReader::Outcome::PAST_BOUND;
+    try
     {
-        lua::LuaBudget budget(getState());
-        try
-        {
-            io::ByteArrayInputStream text(plain.data(), static_cast<int>(plain.size()));
-            table.load(text);
-        }
-        catch (const lua::LuaException&)
-        {
-            failed = true;
-        }
-        catch (const lang::Exception&)
-        {
-        }
-        bounded = budget.reached();
+        outcome = reader.read(text, plain.size(), table);
     }
-    if (bounded)
+    catch (const lua::LuaException& e)
     {
-        LANG_LOG_ERROR("%s exceeds the bounds of a saved table; the game starts without it\n", fileName.c_str());
+        // The interpreter ran out of memory.
+        LANG_LOG_ERROR("%s could not be read: %s\n", fileName.c_str(), e.what());
         unreadableSaves.insert(fileName);
         return lua::LuaTable(getState());
     }
-    if (failed)
+    switch (outcome)
+    {
+    case lua::LuaTableReader::Outcome::READ:
+        break;
+    case lua::LuaTableReader::Outcome::MALFORMED:
         getTable("nuked").set(fileName, true);
+        break;
+    case lua::LuaTableReader::Outcome::PAST_BOUND:
+        LANG_LOG_ERROR("%s exceeds the bounds of a saved table (%s); the game starts without it\n",
+                       fileName.c_str(), reader.getError().c_str());
+        unreadableSaves.insert(fileName);
+        return lua::LuaTable(getState());
+    }
     return table;
 }
 
@@ -159,14 +182,10 @@ void GameLua::preserveUnreadable(const std::string& path)
 {
     if (unreadableSaves.count(path) == 0)
         return;
-    std::vector<uint8_t> old;
-    {
-        lang::Ptr<io::InputStream> in(new io::AppDataInputStream(path));
-        old = readAll(*in);
-    }
-    lang::Ptr<io::AppDataOutputStream> aside(new io::AppDataOutputStream(path + ".unreadable"));
-    writeAll(*aside, old);
-    aside->close();
+    // Moved, not copied: a file past the bound is never read.
+    const std::string from = io::makeAppDataFilePath(path);
+    if (!io::renameFile(from, from + ".unreadable") && io::getFileSize(from) >= 0)
+        throw io::IOException(lang::Format("Failed to keep {0} aside as {0}.unreadable", path));
     unreadableSaves.erase(path);
     LANG_LOG_WARNING("%s could not be read; kept as %s.unreadable\n", path.c_str(), path.c_str());
 }
@@ -200,6 +219,15 @@ void GameLua::writeLuaTableFile(const std::string& path, const lua::LuaTable& ta
 void GameLua::saveLuaFile(std::string fileName, std::string tableName, bool encrypted)
 {
     const std::string inside = io::resolveInFolder("saveLuaFile", fileName);
-    if (isTable(tableName))
+    if (!isTable(tableName))
+        return;
+    try
+    {
         writeLuaTableFile(inside, getTable(tableName), encrypted);
+    }
+    catch (const lua::LuaException& e)
+    {
+        throw lua::LuaException(
+            lang::Format("Table {0} not saved, {1} keeps its old contents: {2}", tableName, inside, e.what()));
+    }
 }

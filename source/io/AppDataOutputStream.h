@@ -34,6 +34,15 @@ public:
     /// The final path of the file.
     std::string toString() const override;
 
+    /// Whether `fileName` (without its folder) is a temporary name that a
+    /// save makes: "<name>.XXXXXX.tmp" with six letters or digits.
+    static bool isTemporaryName(const std::string& fileName);
+    /// Removes the temporaries that interrupted saves left in `folder` and
+    /// its subfolders: regular files with such a name only, no link
+    /// followed. Returns how many went. For the start of the program,
+    /// before any save of its own.
+    static int removeTemporaries(const std::string& folder);
+
 private:
     lang::Ptr<Impl> impl;
 };

@@ -12,4 +12,12 @@ bool createDirectory(const std::string& path);
 /// Whether a file or folder exists at `path` (UTF-8), exactly as written.
 bool pathExists(const std::string& path);
 
+/// The size in bytes of the regular file at `path`, without opening it; -1
+/// when there is none (missing, a folder, or not accessible).
+long long getFileSize(const std::string& path);
+
+/// Moves the file at `from` to `to`, replacing a file there; false when the
+/// system refuses.
+bool renameFile(const std::string& from, const std::string& to);
+
 } // namespace io

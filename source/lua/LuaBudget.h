@@ -13,8 +13,9 @@ class LuaState;
 /// raises an error after `instructions` instructions, the allocator refuses
 /// to grow the interpreter by more than `bytes`, and the string methods are
 /// hidden, since C functions such as string.rep or string.find loop outside
-/// the count hook. For chunks that are data (saved tables) and may still
-/// loop or allocate; the game's own scripts run unbounded.
+/// the count hook. For chunks that may loop or allocate, as in the fuzz
+/// targets; it does not bound the work of one instruction on long strings,
+/// so saved tables are read without running anything (lua::LuaTableReader).
 ///
 /// The previous hook, allocator and string methods come back when it ends,
 /// so budgets nest: an inner one also counts against the outer one's memory.

@@ -8,6 +8,7 @@
 #include "lua/LuaStackGuard.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTableVisitor.h"
+#include "lua/LuaTableReader.h"
 #include "lua/LuaTableWriter.h"
 
 #include <algorithm>
@@ -311,6 +312,9 @@ void LuaTable::publish(const MethodBinding& binding, const char* name, lua_CFunc
     state->setTable(-3);
 }
 
+// What the writer writes, the reader reads back.
+static_assert(LuaTable::MAX_WRITE_DEPTH <= LuaTableReader::MAX_DEPTH, "the reader refuses what the writer nests");
+
 void LuaTable::write(io::OutputStream& out, int indent, bool nested) const
 {
     requireState();
@@ -319,7 +323,8 @@ void LuaTable::write(io::OutputStream& out, int indent, bool nested) const
     // The whole text is built first: a table that cannot be written leaves
     // the stream untouched, and the stream gets one write.
     LuaTableWriter writer(state);
-    std::string text = writer.write(-1, indent, nested, MAX_WRITE_DEPTH);
+    std::string text =
+        writer.write(-1, indent, nested, MAX_WRITE_DEPTH, LuaTableReader::MAX_BYTES, LuaTableReader::MAX_ENTRIES);
     out.write(text.data(), static_cast<int>(text.size()));
 }
 

@@ -29,8 +29,9 @@ class LuaTableVisitor;
 class LuaTable : public LuaReference
 {
 public:
-    /// Tables nested deeper than this are refused by `write`: Lua's parser
-    /// cannot read the text back (it allows about 200 nested levels in all).
+    /// Entries with tables nested deeper than this are left out by `write`:
+    /// Lua's parser reads the text of a level file back, and it allows about
+    /// 200 nested levels in all.
     static constexpr int MAX_WRITE_DEPTH = 150;
     /// Tables nested deeper than this are refused by `visit`.
     static constexpr int MAX_VISIT_DEPTH = 1000;
@@ -137,10 +138,11 @@ public:
 
     /// Writes the entries as Lua text (the table text format). Callers pass
     /// indent 0 and nested false. Strings are escaped and numbers written so
-    /// that `load` reads back what was written; an entry that leads back
-    /// into a table it is written in is left out with a warning. A table
-    /// nested deeper than MAX_WRITE_DEPTH raises lua::LuaException and
-    /// writes nothing.
+    /// that lua::LuaTableReader and `load` read back what was written; an
+    /// entry that leads back into a table it is written in, or whose table
+    /// lies deeper than MAX_WRITE_DEPTH, is left out with a warning. A text
+    /// that would pass the reader's bounds (lua::LuaTableReader::MAX_BYTES,
+    /// MAX_ENTRIES) raises lua::LuaException and writes nothing.
     void write(io::OutputStream& out, int indent = 0, bool nested = false) const;
     /// Runs the stream's text as a chunk with this table as its environment.
     /// Precompiled chunks are refused.

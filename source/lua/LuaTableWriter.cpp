@@ -28,24 +28,39 @@ bool isValueType(int type)
 
 } // namespace
 
-LuaTableWriter::LuaTableWriter(LuaState* state) : state(state), L(state->getLuaState()), maxDepth(0) {}
+LuaTableWriter::LuaTableWriter(LuaState* state)
+    : state(state), L(state->getLuaState()), maxDepth(0), maxBytes(0), maxEntries(0), entries(0), leftOutCount(0)
+{
+}
 
-std::string LuaTableWriter::write(int index, int indent, bool nested, int depthLimit)
+std::string LuaTableWriter::write(int index, int indent, bool nested, int depthLimit, size_t byteLimit,
+                                  int entryLimit)
 {
     state->checkType(index, LUA_TTABLE);
     text.clear();
     path.clear();
     keys.clear();
     maxDepth = depthLimit;
+    maxBytes = byteLimit;
+    maxEntries = entryLimit;
+    entries = 0;
+    warnings.clear();
+    leftOutCount = 0;
     int table = index < 0 ? lua_gettop(L) + index + 1 : index;
     writeEntries(table, indent, nested);
+    // The closing lines after the last entry count too.
+    if (text.size() > maxBytes)
+        throw LuaException(lang::Format("Table text would be longer than {0} bytes", std::to_string(maxBytes)));
+    // Only a text that is kept reports what it left out.
+    for (const std::string& warning : warnings)
+        LANG_LOG_WARNING("%s\n", warning.c_str());
+    if (leftOutCount > warnings.size())
+        LANG_LOG_WARNING("%zu more table entries left out\n", leftOutCount - warnings.size());
     return text;
 }
 
 void LuaTableWriter::writeEntries(int table, int indent, bool nested)
 {
-    if (static_cast<int>(path.size()) > maxDepth)
-        throw LuaException(lang::Format("Table nested deeper than {0} levels cannot be written", maxDepth));
     path.push_back(lua_topointer(L, table));
     state->reserve(4);
 
@@ -76,20 +91,24 @@ void LuaTableWriter::writeEntries(int table, int indent, bool nested)
             continue;
         }
         const bool reserved = identifier && (strcmp(key, "_G") == 0 || strcmp(key, "this") == 0);
-        // Text cannot express a cycle: the entry that closes one is left out,
-        // so that the rest of the table is still saved.
-        const bool cycle = !reserved && lua_type(L, -1) == LUA_TTABLE && isOpen(lua_topointer(L, -1));
-        if (cycle)
-            LANG_LOG_WARNING("Table entry %s leads back into a table that contains it; not written\n",
-                             keyPath().c_str());
+        // Text cannot express a cycle, and the reader refuses a text nested
+        // too deep: such an entry is left out, so that the rest of the
+        // table is still saved.
+        const bool isTable = !reserved && lua_type(L, -1) == LUA_TTABLE;
+        const bool cycle = isTable && isOpen(lua_topointer(L, -1));
+        const bool tooDeep = isTable && !cycle && static_cast<int>(path.size()) > maxDepth;
+        const bool leftOut = cycle || tooDeep;
+        if (leftOut)
+            leaveOut(cycle);
         if (runOpen)
         {
-            if (!cycle && keyType == LUA_TNUMBER && lua_tonumber(L, -2) == static_cast<lua_Number>(nextIndex))
+            if (!leftOut && keyType == LUA_TNUMBER && lua_tonumber(L, -2) == static_cast<lua_Number>(nextIndex))
             {
                 if (atLineStart)
                     writeSpaces(indent);
                 writeValue(lua_gettop(L), indent);
                 text += ',';
+                countEntry();
                 ++nextIndex;
                 atLineStart = false;
                 lua_pop(L, 1);
@@ -100,7 +119,7 @@ void LuaTableWriter::writeEntries(int table, int indent, bool nested)
             if (!atLineStart)
                 text += '\n';
         }
-        if (reserved || cycle)
+        if (reserved || leftOut)
         {
             lua_pop(L, 1);
             continue;
@@ -121,6 +140,7 @@ void LuaTableWriter::writeEntries(int table, int indent, bool nested)
         if (nested)
             text += ',';
         text += '\n';
+        countEntry();
         atLineStart = true;
         lua_pop(L, 1);
     }
@@ -128,6 +148,18 @@ void LuaTableWriter::writeEntries(int table, int indent, bool nested)
         text += '\n';
     keys.pop_back();
     path.pop_back();
+}
+
+void LuaTableWriter::leaveOut(bool cycle)
+{
+    // Warnings are kept back until the text is known to be kept: one that
+    // passes a bound leaves out an entry at almost every step.
+    ++leftOutCount;
+    if (warnings.size() >= MAX_WARNINGS)
+        return;
+    const std::string reason = cycle ? "leads back into a table that contains it"
+                                     : "is nested deeper than " + std::to_string(maxDepth) + " levels";
+    warnings.push_back("Table entry " + keyPath() + " " + reason + "; not written");
 }
 
 bool LuaTableWriter::isOpen(const void* table) const
@@ -193,6 +225,18 @@ void LuaTableWriter::writeValue(int index, int indent)
         text += "nil";
         break;
     }
+}
+
+void LuaTableWriter::countEntry()
+{
+    // A shared table is written at each of its keys, so a few tables that
+    // refer to each other make a text without end: it stops at the reader's
+    // bounds instead of being written whole and refused at the next start.
+    if (++entries > maxEntries)
+        throw LuaException(lang::Format("Table text would hold more than {0} entries", maxEntries));
+    if (text.size() > maxBytes)
+        throw LuaException(
+            lang::Format("Table text would be longer than {0} bytes", std::to_string(maxBytes)));
 }
 
 void LuaTableWriter::writeSpaces(int count)
@@ -284,6 +328,9 @@ bool isIdentifier(const char* key, size_t length)
         if (!letter && !(digit && i > 0))
             return false;
     }
+    // Every reserved word is 2 to 8 lower-case letters: most keys need no look-up.
+    if (length < 2 || length > 8 || key[0] < 'a' || key[0] > 'z')
+        return true;
     return reservedWords().count(std::string(key, length)) == 0;
 }
 

@@ -12,21 +12,23 @@ namespace lua
 class LuaState;
 
 /// The Lua table text format: the entries of a table as Lua source that
-/// lua::LuaTable::load reads back. Strings are escaped (quotes, backslashes,
-/// line breaks, control bytes), so what is read back is what was written and
-/// a string never becomes code; numbers use "%g" when that reads back equal,
-/// else "%.9g"; infinity and NaN are written 1e999, -1e999 and 0/0. An entry
-/// whose table is already open on the current path (a cycle) is left out
-/// with a warning naming its key; a table reached twice otherwise is written
-/// twice.
+/// lua::LuaTableReader (and lua::LuaTable::load) reads back. Strings are
+/// escaped (quotes, backslashes, line breaks, control bytes), so what is read
+/// back is what was written and a string never becomes code; numbers use
+/// "%g" when that reads back equal, else "%.9g"; infinity and NaN are written
+/// 1e999, -1e999 and 0/0. An entry whose table is already open on the
+/// current path (a cycle), or whose table would lie deeper than the depth
+/// limit, is left out with a warning naming its key; a table reached twice
+/// otherwise is written twice.
 class LuaTableWriter
 {
 public:
     explicit LuaTableWriter(LuaState* state);
 
-    /// The text of the table at stack position `index`. Throws
-    /// lua::LuaException for a table nested deeper than `maxDepth`.
-    std::string write(int index, int indent, bool nested, int maxDepth);
+    /// The text of the table at stack position `index`, with tables nested
+    /// at most `maxDepth` levels. Throws lua::LuaException, at once, when
+    /// the text would pass `maxBytes` bytes or `maxEntries` entries.
+    std::string write(int index, int indent, bool nested, int maxDepth, size_t maxBytes, int maxEntries);
 
     /// The value text of a number.
     static std::string numberText(double value);
@@ -38,6 +40,13 @@ private:
     lua_State* L;
     std::string text;
     int maxDepth;
+    size_t maxBytes;
+    int maxEntries;
+    int entries;
+    /// The warnings of the entries left out, the first MAX_WARNINGS of them.
+    std::vector<std::string> warnings;
+    size_t leftOutCount;
+    static const size_t MAX_WARNINGS = 20;
     /// The tables open on the current path.
     std::vector<const void*> path;
     /// The stack position of each open table's current key.
@@ -46,6 +55,9 @@ private:
     void writeEntries(int table, int indent, bool nested);
     void writeValue(int index, int indent);
     void writeSpaces(int count);
+    /// Throws when the entry just written passed a bound.
+    void countEntry();
+    void leaveOut(bool cycle);
     bool isOpen(const void* table) const;
     /// The current keys from the top table down, as "a.b[1]".
     std::string keyPath() const;

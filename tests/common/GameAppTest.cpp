@@ -9,11 +9,14 @@
 #include "framework/OSInterface.h"
 #include "game/LuaResources.h"
 #include "game/Resources.h"
+#include "io/AppDataOutputStream.h"
 #include "io/DataFolders.h"
+#include "io/ReplacingFileOutputStream.h"
 #include "io/PathName.h"
 #include "lang/Exception.h"
 #include "lang/ReportException.h"
 #include "support/FakeContext.h"
+#include "support/ChildProcess.h"
 #include "support/GameFolder.h"
 #include "support/GameLuaHarness.h"
 #include "support/TempFolder.h"
@@ -21,6 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -437,6 +446,96 @@ TEST_F(GameAppTest, DestructionSavesSettings)
     std::string saved = test::readFile(folder.file("save/settings.lua"));
     EXPECT_NE(test::decryptText(test::keyBytes(test::saveKeyText()), saved).find("runs = 1"),
               std::string::npos);
+}
+
+namespace
+{
+
+/// Files and links below `folder` with a save's temporary name.
+std::vector<std::string> temporariesBelow(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (!entry.is_directory() && io::AppDataOutputStream::isTemporaryName(entry.path().filename().string()))
+            found.push_back(entry.path().string());
+    return found;
+}
+
+} // namespace
+
+// Run only as the child of StartRemovesTheTemporariesOfInterruptedSaves:
+// whole saves, then one in each folder that saves go to, killed before
+// they end.
+TEST(InterruptedSave, DISABLED_SavesUntilKilled)
+{
+    const char* save = std::getenv("TARVOLO_TEST_SAVE_FOLDER");
+    const char* data = std::getenv("TARVOLO_TEST_DATA_FOLDER");
+    const char* ready = std::getenv("TARVOLO_TEST_READY");
+    if (!save || !data || !ready)
+        GTEST_SKIP() << "started by StartRemovesTheTemporariesOfInterruptedSaves";
+    io::setAppDataPath(save);
+    const std::vector<uint8_t> bytes(size_t(1) << 20, 'x');
+    const std::string plainPath = std::string(data) + "/levels/killed.lua";
+    for (int i = 0; i < 3; ++i)
+    {
+        io::AppDataOutputStream whole("killed.lua");
+        whole.write(bytes.data(), static_cast<int>(bytes.size()));
+        whole.close();
+        io::ReplacingFileOutputStream plainWhole(plainPath);
+        plainWhole.write(bytes.data(), static_cast<int>(bytes.size()));
+        plainWhole.close();
+    }
+    io::AppDataOutputStream open("killed.lua");
+    open.write(bytes.data(), static_cast<int>(bytes.size()));
+    io::ReplacingFileOutputStream plainOpen(plainPath);
+    plainOpen.write(bytes.data(), static_cast<int>(bytes.size()));
+    test::writeFile(ready, "");
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+}
+
+TEST_F(GameAppTest, StartRemovesTheTemporariesOfInterruptedSaves)
+{
+    const std::string save = folder.file("save");
+    std::filesystem::create_directories(game + "/levels");
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    self[length] = 0;
+    const std::string ready = folder.file("ready");
+    {
+        test::ChildProcess child({self, "--gtest_filter=InterruptedSave.DISABLED_SavesUntilKilled",
+                                  "--gtest_also_run_disabled_tests"},
+                                 {{"TARVOLO_TEST_SAVE_FOLDER", save},
+                                  {"TARVOLO_TEST_DATA_FOLDER", game},
+                                  {"TARVOLO_TEST_READY", ready}},
+                                 "", folder.file("child.log"));
+        ASSERT_TRUE(test::waitFor(60, [&] { return test::exists(ready); })) << test::readFile(folder.file("child.log"));
+        child.signal(SIGKILL);
+        ASSERT_TRUE(child.wait(10));
+        EXPECT_EQ(child.exitStatus(), -SIGKILL);
+    }
+    ASSERT_EQ(temporariesBelow(save).size(), 1u);
+    ASSERT_EQ(temporariesBelow(game).size(), 1u);
+
+    // One that a save into a subfolder left, and names that only look like one.
+    test::writeFile(save + "/sub/x.lua.Ab12Cd.tmp", "");
+    const std::vector<std::string> kept = {
+        save + "/notes.tmp",         save + "/a.ABCDE.tmp",     save + "/a.ABCDEFG.tmp",
+        save + "/.ABCDEF.tmp",       save + "/a.ABC-EF.tmp",    save + "/a.ABCDEF.TMP",
+        save + "/a.ABCDEF.tmp.old",  game + "/d.ABCDEF.tmp/keep", game + "/levels/killed.lua",
+        save + "/killed.lua",        game + "/target.lua",
+    };
+    for (const std::string& path : kept)
+        if (!test::exists(path))
+            test::writeFile(path, "kept");
+    std::filesystem::create_symlink(game + "/target.lua", game + "/s.ABCDEF.tmp");
+
+    start();
+    EXPECT_TRUE(temporariesBelow(save).empty());
+    EXPECT_EQ(temporariesBelow(game), std::vector<std::string>{game + "/s.ABCDEF.tmp"});
+    for (const std::string& path : kept)
+        EXPECT_TRUE(test::exists(path)) << path;
+    EXPECT_TRUE(std::filesystem::is_symlink(game + "/s.ABCDEF.tmp"));
 }
 
 } // namespace

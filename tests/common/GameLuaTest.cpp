@@ -5,13 +5,18 @@
 #include "lang/Log.h"
 #include "lang/ReportException.h"
 #include "lua/LuaException.h"
+#include "lua/LuaTableReader.h"
 #include "support/CapturingLogListener.h"
 #include "support/ContainerFixtures.h"
 #include "support/GameLuaHarness.h"
+#include "support/TimeLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <sys/stat.h>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -69,6 +74,16 @@ TEST_F(GameLuaTest, SavedTablesLoadAsTheirFilesAllow)
         {"string method",
          test::encryptText(test::keyBytes(test::saveKeyText()), "a = 7\ns = ('x'):rep(30):find(('x*'):rep(30) .. 'y')\n"),
          "settings.a", "7", "true"},
+        // A save is read as data: code is not run, whatever it would do.
+        {"endless loop", test::encryptText(test::keyBytes(test::saveKeyText()), "a = 1\nwhile true do end\n"),
+         "settings.a", "1", "true"},
+        {"string doubled in a loop",
+         test::encryptText(test::keyBytes(test::saveKeyText()), "a = 1\ns = 'x'\nwhile true do s = s .. s end\n"),
+         "settings.a .. settings.s", "1x", "true"},
+        {"infinities of older saves",
+         test::encryptText(test::keyBytes(test::saveKeyText()), "v = {\n    1/0,-1/0,0/0,\n}\n"),
+         "_G.tostring(settings.v[1]) .. _G.tostring(settings.v[2]) .. _G.tostring(settings.v[3] ~= settings.v[3])",
+         "inf-inftrue", "nil"},
     };
     for (const Case& c : cases)
     {
@@ -114,11 +129,16 @@ TEST_F(GameLuaTest, SaveBeyondItsBoundIsKeptAsideAndTheGameStartsWithout)
     struct Case
     {
         const char* name;
-        const char* text;
+        std::string text;
     };
+    const int entries = lua::LuaTableReader::MAX_ENTRIES;
+    const int depth = lua::LuaTableReader::MAX_DEPTH + 1;
+    std::string list;
+    for (int i = 0; i < entries; ++i)
+        list += "0,";
     const Case cases[] = {
-        {"endless loop", "a = 1\nwhile true do end\n"},
-        {"string doubled in a loop", "a = 1\ns = 'x'\nwhile true do s = s .. s end\n"},
+        {"more entries than the bound", "a = 1\nb = {" + list + "}\n"},
+        {"nested deeper than the bound", "a = 1\nb = " + std::string(depth, '{') + std::string(depth, '}') + "\n"},
     };
     for (const Case& c : cases)
     {
@@ -144,6 +164,132 @@ TEST_F(GameLuaTest, SaveBeyondItsBoundIsKeptAsideAndTheGameStartsWithout)
         EXPECT_EQ(h.readSave("settings.lua"), "c = 3\n");
         EXPECT_FALSE(test::exists(h.savePath("bi_data.lua.unreadable")));
     }
+}
+
+namespace
+{
+
+/// Seconds since `start`, also recorded in microseconds as the test's
+/// property `name` (in the XML report).
+double secondsSince(const char* name, std::chrono::steady_clock::time_point start)
+{
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::testing::Test::RecordProperty(name, static_cast<int>(seconds * 1e6));
+    return seconds;
+}
+
+/// Kilobytes that the interpreter holds after a full collection.
+int liveKilobytes(lua::LuaState* state)
+{
+    lua_gc(state->getLuaState(), LUA_GCCOLLECT, 0);
+    return lua_gc(state->getLuaState(), LUA_GCCOUNT, 0);
+}
+
+} // namespace
+
+// Each of these held the start for seconds to minutes, or kept hundreds of
+// megabytes, while a save was still run as a chunk under a budget.
+TEST_F(GameLuaTest, SavesThatWouldWorkOrGrowAreReadInAnInstant)
+{
+    GameLua& game = harness.start();
+    const int before = liveKilobytes(harness.state.get());
+
+    // One comparison of two 4 MiB strings per counted instruction.
+    const std::string comparisons = "a=1 local x='x' for i=1,22 do x=x..x end local s,t=x..'a',x..'b' "
+                                    "while true do if s<t then end end";
+    harness.writeSave("settings.lua", comparisons);
+    auto start = std::chrono::steady_clock::now();
+    lua::LuaTable loaded = game.loadSavedTable("settings.lua");
+    EXPECT_LT(secondsSince("comparisonLoopMicroseconds", start), test::timeLimit(0.1));
+    EXPECT_EQ(loaded.getNumber("a"), 1.0f);
+    EXPECT_TRUE(game.getTable("nuked").getBoolean("settings.lua"));
+
+    // 300 MiB of garbage, freed while the save runs, made room for 200 MiB
+    // of strings that the save kept.
+    harness.writeSave("settings.lua", "t = {} local x = 'x' for i = 1, 20 do x = x .. x end "
+                                      "for i = 1, 200 do t[i] = x .. i end");
+    harness.run("_G.collectgarbage('stop') local x = _G.string.rep('g', 1048576) local g = {} "
+                "for i = 1, 300 do g[i] = x .. i end g = nil x = nil _G.collectgarbage('restart')");
+    start = std::chrono::steady_clock::now();
+    loaded = game.loadSavedTable("settings.lua");
+    EXPECT_LT(secondsSince("keptStringsMicroseconds", start), test::timeLimit(0.1));
+    game.set("kept__", loaded);
+    EXPECT_LT(liveKilobytes(harness.state.get()) - before, 64 * 1024);
+    game.setNil("kept__");
+
+    // A file past the bound is moved aside, never read.
+    const std::string settings = harness.savePath("settings.lua");
+    std::filesystem::resize_file(settings, 0);
+    std::filesystem::resize_file(settings, size_t(128) << 20);
+    struct stat original;
+    ASSERT_EQ(stat(settings.c_str(), &original), 0);
+    test::CapturingLogListener log;
+    start = std::chrono::steady_clock::now();
+    loaded = game.loadSavedTable("settings.lua");
+    EXPECT_LT(secondsSince("hugeFileMicroseconds", start), test::timeLimit(0.1));
+    EXPECT_EQ(loaded.size(), 0);
+    game.set("settings", loaded);
+    harness.run("settings.c = 3");
+    harness.destroy();
+    std::vector<std::string> errors;
+    for (const test::CapturedRecord& r : log.take())
+        if (r.level == lang::log::ERROR)
+            errors.push_back(r.message);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("settings.lua"), std::string::npos) << errors[0];
+    struct stat aside;
+    ASSERT_EQ(stat(harness.savePath("settings.lua.unreadable").c_str(), &aside), 0);
+    EXPECT_EQ(aside.st_ino, original.st_ino);
+    EXPECT_EQ(aside.st_size, original.st_size);
+    EXPECT_EQ(harness.readSave("settings.lua"), "c = 3\n");
+}
+
+TEST_F(GameLuaTest, TablesThatAllReferToEachOtherFailTheirSaveAtOnce)
+{
+    harness.writeSave("settings.lua", "count = 9\n");
+    // Every path through ten tables that all refer to each other: billions
+    // of entries if written whole.
+    harness.start("settings.count = 10 local t = {} for i = 1, 10 do t[i] = {} end "
+                  "for i = 1, 10 do for j = 1, 10 do t[i]['to' .. j] = t[j] end end "
+                  "settings.linked = t[1] bi_data.kept = true");
+    test::CapturingLogListener log;
+    const auto start = std::chrono::steady_clock::now();
+    harness.destroy();
+    // The whole walk took minutes in the sanitizer build.
+    EXPECT_LT(secondsSince("linkedTablesQuitMicroseconds", start), test::timeLimit(1.0));
+    std::vector<std::string> errors;
+    for (const test::CapturedRecord& r : log.take())
+        if (r.level == lang::log::ERROR)
+            errors.push_back(r.message);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Table settings not saved"), std::string::npos) << errors[0];
+
+    GameLua& game = harness.start();
+    EXPECT_EQ(game.getTable("settings").getNumber("count"), 9.0f);
+    EXPECT_TRUE(game.getTable("bi_data").getBoolean("kept"));
+}
+
+TEST_F(GameLuaTest, TooDeepAnEntryIsLeftOutAndTheRestSaved)
+{
+    harness.start("local t = settings for i = 1, 200 do t.next = {} t = t.next end settings.after = 'set'");
+    test::CapturingLogListener log;
+    harness.destroy();
+    std::vector<std::string> warnings;
+    for (const test::CapturedRecord& r : log.take())
+        if (r.level == lang::log::WARNING)
+            warnings.push_back(r.message);
+    ASSERT_EQ(warnings.size(), 1u);
+    std::string path = "next";
+    for (int i = 1; i < lua::LuaTable::MAX_WRITE_DEPTH + 1; ++i)
+        path += ".next";
+    EXPECT_NE(warnings[0].find("entry " + path + " is nested"), std::string::npos) << warnings[0];
+
+    GameLua& game = harness.start();
+    EXPECT_EQ(game.getTable("settings").getString("after"), "set");
+    int depth = 0;
+    for (lua::LuaTable t = game.getTable("settings"); t.isTable("next"); t = t.getTable("next"))
+        ++depth;
+    EXPECT_EQ(depth, lua::LuaTable::MAX_WRITE_DEPTH);
 }
 
 TEST_F(GameLuaTest, BoundOfTheSavesEndsWithTheirReading)

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -300,4 +301,37 @@ TEST_F(AppDataOutputStreamTest, AFailedSaveRemovesOnlyItsOwnTemporary)
     EXPECT_EQ("AA", readFile(save));
     EXPECT_EQ("someone else's", readFile(save + ".tmp"));
     EXPECT_EQ(std::vector<std::string>{"save.lua.tmp"}, temporaries());
+}
+
+TEST(AppDataOutputStreamNames, TemporaryNamesAreOnlyThoseASaveMakes)
+{
+    struct Case
+    {
+        const char* name;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {"settings.lua.Ab3dE9.tmp", true}, {"x.000000.tmp", true},     {"a.b.zzzzzz.tmp", true},
+        {".ABCDEF.tmp", false},            {"a.ABCDE.tmp", false},     {"a.ABCDEFG.tmp", false},
+        {"a.ABC-EF.tmp", false},           {"a.ABC_EF.tmp", false},    {"a.ABCDEF.TMP", false},
+        {"a.ABCDEF.tmp.old", false},       {"aABCDEF.tmp", false},     {"notes.tmp", false},
+        {"", false},                       {"a.ABC\xc3\xa9" "F.tmp", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(io::AppDataOutputStream::isTemporaryName(c.name), c.temporary);
+    }
+}
+
+TEST_F(AppDataOutputStreamTest, EveryTemporaryNameIsOneThatTheCleanUpKnows)
+{
+    // Saves still open, each with a random temporary name.
+    std::vector<std::unique_ptr<io::AppDataOutputStream>> open;
+    for (int i = 0; i < 50; ++i)
+        open.emplace_back(new io::AppDataOutputStream("cfg.lua"));
+    const std::vector<std::string> names = temporaries();
+    ASSERT_EQ(names.size(), 50u);
+    for (const std::string& name : names)
+        EXPECT_TRUE(io::AppDataOutputStream::isTemporaryName(name)) << name;
 }

@@ -2,10 +2,13 @@
 
 #include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
+#include "lua/LuaTableReader.h"
 #include "lua/LuaTableWriter.h"
 #include "support/CapturingLogListener.h"
+#include "support/TimeLimit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -222,15 +225,76 @@ TEST_F(LuaTableText, LoadOfBadTextLeavesTheTableUnchanged)
     EXPECT_TRUE(table.isNil("a"));
 }
 
-TEST_F(LuaTableText, DeepTablesAreRefusedWhole)
+TEST_F(LuaTableText, TooDeepAnEntryIsLeftOutWithAWarningAndTheRestWritten)
 {
     lua::LuaTable deep = chain(500);
-    io::ByteArrayOutputStream out;
-    int top = state.getTop();
-    EXPECT_EQ(errorOf([&] { deep.write(out, 0, false); }),
-              "Table nested deeper than 150 levels cannot be written");
-    EXPECT_TRUE(out.getBytes().empty());
-    EXPECT_EQ(state.getTop(), top);
+    deep.set("after", "kept");
+    test::CapturingLogListener log;
+    lua::LuaTable loaded(&state);
+    load(loaded, write(deep));
+    EXPECT_EQ(loaded.getString("after"), "kept");
+    int depth = 0;
+    for (lua::LuaTable t = loaded; t.isTable("next"); t = t.getTable("next"))
+        ++depth;
+    EXPECT_EQ(depth, lua::LuaTable::MAX_WRITE_DEPTH);
+
+    std::vector<test::CapturedRecord> records = log.take();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].level, lang::log::WARNING);
+    std::string path = "next";
+    for (int i = 0; i < lua::LuaTable::MAX_WRITE_DEPTH; ++i)
+        path += ".next";
+    EXPECT_NE(records[0].message.find("entry " + path + " is nested deeper than 150 levels"), std::string::npos)
+        << records[0].message;
+}
+
+TEST_F(LuaTableText, TextPastTheReadersBoundsIsRefusedWholeAndAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::string build;
+        const char* error;
+    };
+    const std::string entries = std::to_string(lua::LuaTableReader::MAX_ENTRIES);
+    const std::string bytes = std::to_string(lua::LuaTableReader::MAX_BYTES);
+    const Case cases[] = {
+        {"ten tables that all refer to each other",
+         "local l = {} for i = 1, 10 do l[i] = {} end "
+         "for i = 1, 10 do for j = 1, 10 do l[i]['to' .. j] = l[j] end end t = { linked = l[1] }",
+         "Table text would hold more than 100000 entries"},
+        {"one table at many keys",
+         "local s = {} for i = 1, 1000 do s[i] = i end t = {} for i = 1, 100 do t['k' .. i] = s end",
+         "Table text would hold more than 100000 entries"},
+        {"one entry past the bound", "t = { list = {} } for i = 1, " + entries + " do t.list[i] = true end",
+         "Table text would hold more than 100000 entries"},
+        {"one long string", "t = { s = ('x'):rep(" + bytes + ") }", "Table text would be longer than 8388608 bytes"},
+        {"one byte past the bound", "t = { s = ('x'):rep(" + bytes + " - 6) }",
+         "Table text would be longer than 8388608 bytes"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        run(c.build);
+        io::ByteArrayOutputStream out;
+        int top = state.getTop();
+        test::CapturingLogListener log;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(errorOf([&] { globals().getTable("t").write(out, 0, false); }), c.error);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                  test::timeLimit(1.0));
+        EXPECT_TRUE(out.getBytes().empty());
+        EXPECT_EQ(state.getTop(), top);
+        // Nothing of a text that is not kept is reported as left out.
+        for (const test::CapturedRecord& r : log.take())
+            EXPECT_EQ(r.message.find("not written"), std::string::npos) << r.message;
+    }
+    // At the bounds, the text is written.
+    run("t = { list = {} } for i = 1, " + std::to_string(lua::LuaTableReader::MAX_ENTRIES - 1) +
+        " do t.list[i] = true end");
+    EXPECT_FALSE(write(globals().getTable("t")).empty());
+    run("t = { s = ('x'):rep(" + bytes + " - 7) }");
+    EXPECT_EQ(write(globals().getTable("t")).size(), lua::LuaTableReader::MAX_BYTES);
 }
 
 TEST_F(LuaTableText, DeepestWritableTableReadsBack)

@@ -7,8 +7,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace io
 {
@@ -26,6 +29,43 @@ void syncFolderOf(const std::string& path)
         return;
     fsync(fd);
     ::close(fd);
+}
+
+/// Removes the temporaries below `folder`, `depth` more folder levels down.
+int removeTemporariesIn(const std::string& folder, int depth)
+{
+    DIR* listing = opendir(getOpenPath(folder).c_str());
+    if (!listing)
+        return 0;
+    int removed = 0;
+    std::vector<std::string> folders;
+    while (dirent* entry = readdir(listing))
+    {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat info;
+        // lstat: a link is never followed, nor removed.
+        if (lstat(getOpenPath(path).c_str(), &info) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode))
+        {
+            if (depth > 0)
+                folders.push_back(path);
+        }
+        else if (S_ISREG(info.st_mode) && AppDataOutputStream::isTemporaryName(name))
+        {
+            if (unlink(getOpenPath(path).c_str()) == 0)
+                ++removed;
+            else if (errno != ENOENT)
+                LANG_LOG_ERROR("Failed to remove %s with errno %d", path.c_str(), errno);
+        }
+    }
+    closedir(listing);
+    for (const std::string& path : folders)
+        removed += removeTemporariesIn(path, depth - 1);
+    return removed;
 }
 
 /// Creates "<path>.XXXXXX.tmp" with a random, unused XXXXXX, as mkstemp
@@ -162,6 +202,13 @@ void AppDataOutputStream::Impl::abandon()
     file = nullptr;
     if (unlink(getOpenPath(tmpPath).c_str()) != 0 && errno != ENOENT)
         LANG_LOG_ERROR("Failed to remove %s with errno %d", tmpPath.c_str(), errno);
+}
+
+int AppDataOutputStream::removeTemporaries(const std::string& folder)
+{
+    // Saves go to subfolders too, but not without end.
+    const int depth = 16;
+    return removeTemporariesIn(folder.empty() ? std::string(".") : folder, depth);
 }
 
 AppDataOutputStream::AppDataOutputStream(const std::string& path) : impl(new Impl(makeAppDataFilePath(path)))

@@ -1,0 +1,359 @@
+// Rejected: running a saved table as a Lua chunk under an instruction count
+// and an allocation cap. One comparison or concatenation of long strings is
+// megabytes of work for one counted instruction, and frees of older garbage
+// made room for more. Reading only what the writer writes needs no budget.
+#include "lua/LuaTableReader.h"
+
+#include "lang/Format.h"
+#include "lua/LuaStackGuard.h"
+#include "lua/LuaState.h"
+#include "lua/LuaTable.h"
+#include "lua/LuaTableWriter.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace lua
+{
+
+namespace
+{
+
+/// A refusal on its way out of the recursive descent.
+struct Stop
+{
+};
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isNameStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool isNameChar(char c)
+{
+    return isNameStart(c) || isDigit(c);
+}
+
+} // namespace
+
+LuaTableReader::LuaTableReader(LuaState* state)
+    : state(state), L(state->getLuaState()), cursor(nullptr), end(nullptr), line(1), entries(0),
+      failure(Outcome::READ)
+{
+}
+
+LuaTableReader::Outcome LuaTableReader::read(const char* text, size_t length, LuaTable& target)
+{
+    error.clear();
+    if (length > MAX_BYTES)
+    {
+        error = std::to_string(length) + " bytes, more than the " + std::to_string(MAX_BYTES) + " of a table text";
+        return Outcome::PAST_BOUND;
+    }
+    cursor = text;
+    end = text + length;
+    line = 1;
+    entries = 0;
+    Outcome outcome = Outcome::READ;
+    LuaStackGuard guard(state);
+    state->reserve(1);
+    state->pushTable(&target);
+    const int table = lua_gettop(L);
+    try
+    {
+        skipSpace();
+        while (cursor < end)
+        {
+            statement(table);
+            skipSpace();
+            if (cursor < end && *cursor == ';')
+            {
+                ++cursor;
+                skipSpace();
+            }
+        }
+    }
+    catch (const Stop&)
+    {
+        outcome = failure;
+    }
+    return outcome;
+}
+
+void LuaTableReader::statement(int table)
+{
+    state->reserve(3);
+    name();
+    skipSpace();
+    expect('=');
+    skipSpace();
+    value(1);
+    // "a = 1 + 1" is no statement with the value 1.
+    skipSpace();
+    if (cursor < end && *cursor != ';' && !isNameStart(*cursor))
+        refuse(Outcome::MALFORMED, "end of statement expected");
+    countEntry();
+    lua_rawset(L, table);
+}
+
+void LuaTableReader::field(int table, int depth, int& nextIndex)
+{
+    state->reserve(3);
+    if (*cursor == '[')
+    {
+        ++cursor;
+        skipSpace();
+        if (cursor < end && *cursor == '{')
+            refuse(Outcome::MALFORMED, "a table as a key");
+        value(depth);
+        if (lua_type(L, -1) == LUA_TNUMBER && std::isnan(lua_tonumber(L, -1)))
+            refuse(Outcome::MALFORMED, "NaN as a key");
+        skipSpace();
+        expect(']');
+        skipSpace();
+        expect('=');
+        skipSpace();
+        value(depth);
+        countEntry();
+        lua_rawset(L, table);
+    }
+    else if (isNameStart(*cursor) && !atWord("true") && !atWord("false"))
+    {
+        name();
+        skipSpace();
+        expect('=');
+        skipSpace();
+        value(depth);
+        countEntry();
+        lua_rawset(L, table);
+    }
+    else
+    {
+        value(depth);
+        countEntry();
+        lua_rawseti(L, table, nextIndex++);
+    }
+}
+
+void LuaTableReader::value(int depth)
+{
+    if (cursor >= end)
+        refuse(Outcome::MALFORMED, "a value expected at the end");
+    const char c = *cursor;
+    if (c == '{')
+        table(depth);
+    else if (c == '"' || c == '\'')
+        string();
+    else if (c == '-' || c == '.' || isDigit(c))
+        number();
+    else if (atWord("true") || atWord("false"))
+    {
+        const bool truth = *cursor == 't';
+        cursor += truth ? 4 : 5;
+        lua_pushboolean(L, truth);
+    }
+    else
+        refuse(Outcome::MALFORMED, "a value expected");
+}
+
+void LuaTableReader::table(int depth)
+{
+    if (depth > MAX_DEPTH)
+        refuse(Outcome::PAST_BOUND, lang::Format("tables nested deeper than {0} levels", MAX_DEPTH).format());
+    ++cursor;
+    state->reserve(1);
+    lua_newtable(L);
+    const int table = lua_gettop(L);
+    int nextIndex = 1;
+    skipSpace();
+    while (cursor < end && *cursor != '}')
+    {
+        field(table, depth + 1, nextIndex);
+        skipSpace();
+        if (cursor < end && (*cursor == ',' || *cursor == ';'))
+        {
+            ++cursor;
+            skipSpace();
+        }
+        else
+            break;
+    }
+    expect('}');
+}
+
+void LuaTableReader::string()
+{
+    const char quote = *cursor++;
+    buffer.clear();
+    while (true)
+    {
+        if (cursor >= end || *cursor == '\n' || *cursor == '\r')
+            refuse(Outcome::MALFORMED, "unfinished string");
+        char c = *cursor++;
+        if (c == quote)
+            break;
+        if (c != '\\')
+        {
+            buffer += c;
+            continue;
+        }
+        if (cursor >= end)
+            refuse(Outcome::MALFORMED, "unfinished string");
+        c = *cursor++;
+        switch (c)
+        {
+        case 'a':
+            buffer += '\a';
+            break;
+        case 'b':
+            buffer += '\b';
+            break;
+        case 'f':
+            buffer += '\f';
+            break;
+        case 'n':
+            buffer += '\n';
+            break;
+        case 'r':
+            buffer += '\r';
+            break;
+        case 't':
+            buffer += '\t';
+            break;
+        case 'v':
+            buffer += '\v';
+            break;
+        case '\n':
+        case '\r':
+        {
+            // An escaped line break is one line break, "\r\n" included.
+            if (cursor < end && (*cursor == '\n' || *cursor == '\r') && *cursor != c)
+                ++cursor;
+            ++line;
+            buffer += '\n';
+            break;
+        }
+        default:
+            if (!isDigit(c))
+            {
+                buffer += c;
+                break;
+            }
+            int code = c - '0';
+            for (int i = 1; i < 3 && cursor < end && isDigit(*cursor); ++i)
+                code = code * 10 + (*cursor++ - '0');
+            if (code > 255)
+                refuse(Outcome::MALFORMED, "escape sequence too large");
+            buffer += static_cast<char>(code);
+            break;
+        }
+    }
+    lua_pushlstring(L, buffer.data(), buffer.size());
+}
+
+void LuaTableReader::number()
+{
+    const bool negative = *cursor == '-';
+    if (negative)
+        ++cursor;
+    double result = numeral();
+    if (negative)
+        result = -result;
+    skipSpace();
+    // The writer's infinities and NaN, as quotients of two numerals.
+    if (cursor < end && *cursor == '/')
+    {
+        ++cursor;
+        skipSpace();
+        result = result / numeral();
+    }
+    lua_pushnumber(L, result);
+}
+
+double LuaTableReader::numeral()
+{
+    const char* start = cursor;
+    if (cursor >= end || !(isDigit(*cursor) || (*cursor == '.' && cursor + 1 < end && isDigit(cursor[1]))))
+        refuse(Outcome::MALFORMED, "a number expected");
+    // The token as Lua's lexer takes it; strtod, as Lua uses, must take it whole.
+    while (cursor < end && (isDigit(*cursor) || *cursor == '.'))
+        ++cursor;
+    if (cursor < end && (*cursor == 'e' || *cursor == 'E'))
+    {
+        ++cursor;
+        if (cursor < end && (*cursor == '+' || *cursor == '-'))
+            ++cursor;
+    }
+    while (cursor < end && isNameChar(*cursor))
+        ++cursor;
+    const std::string token(start, cursor);
+    char* stop = nullptr;
+    const double result = token.size() <= 64 && token.find_first_of("xX") == std::string::npos
+                              ? strtod(token.c_str(), &stop)
+                              : 0.0;
+    if (stop != token.c_str() + token.size())
+        refuse(Outcome::MALFORMED, "malformed number " + token.substr(0, 64));
+    return result;
+}
+
+void LuaTableReader::name()
+{
+    const char* start = cursor;
+    while (cursor < end && isNameChar(*cursor))
+        ++cursor;
+    const size_t length = static_cast<size_t>(cursor - start);
+    if (!isIdentifier(start, length))
+    {
+        cursor = start;
+        refuse(Outcome::MALFORMED, "a name expected");
+    }
+    lua_pushlstring(L, start, length);
+}
+
+bool LuaTableReader::atWord(const char* word) const
+{
+    const size_t length = strlen(word);
+    return static_cast<size_t>(end - cursor) >= length && memcmp(cursor, word, length) == 0 &&
+           (static_cast<size_t>(end - cursor) == length || !isNameChar(cursor[length]));
+}
+
+void LuaTableReader::expect(char c)
+{
+    if (cursor >= end || *cursor != c)
+        refuse(Outcome::MALFORMED, std::string("'") + c + "' expected");
+    ++cursor;
+}
+
+void LuaTableReader::skipSpace()
+{
+    while (cursor < end)
+    {
+        const char c = *cursor;
+        if (c == '\n')
+            ++line;
+        else if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f')
+            return;
+        ++cursor;
+    }
+}
+
+void LuaTableReader::countEntry()
+{
+    if (++entries > MAX_ENTRIES)
+        refuse(Outcome::PAST_BOUND, lang::Format("more than {0} entries", MAX_ENTRIES).format());
+}
+
+void LuaTableReader::refuse(Outcome outcome, const std::string& reason)
+{
+    failure = outcome;
+    error = lang::Format("line {0}: {1}", line, reason).format();
+    throw Stop();
+}
+
+} // namespace lua

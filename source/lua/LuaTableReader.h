@@ -1,0 +1,77 @@
+#pragma once
+
+#include "lua/LuaApi.h"
+
+#include <cstddef>
+#include <string>
+
+namespace lua
+{
+
+class LuaState;
+class LuaTable;
+
+/// Reads the table text format (lua::LuaTableWriter) back as data, running
+/// nothing: statements `name = value`, where a value is true, false, a
+/// number (with the writer's 1e999, -1e999 and 0/0, and the 1/0 and -1/0 of
+/// older saves), a quoted string with Lua's escapes, or a table constructor
+/// of positional items, `name = value` and `[key] = value` fields. Its work
+/// and memory grow with the bytes and entries of the text, both bounded, so
+/// a saved table reads in well under a second whatever it holds.
+/// The writer stops at the same bounds (lua::LuaTable::write).
+class LuaTableReader
+{
+public:
+    /// Bounds of one text: bytes, entries of every table together, and the
+    /// nesting of tables (at least the writer's depth limit).
+    static constexpr size_t MAX_BYTES = size_t(8) << 20;
+    static constexpr int MAX_ENTRIES = 100000;
+    static constexpr int MAX_DEPTH = 200;
+
+    enum class Outcome
+    {
+        /// The whole text was read.
+        READ,
+        /// Something else than the format; the statements before it stay.
+        MALFORMED,
+        /// A bound was passed; the statements before it stay.
+        PAST_BOUND,
+    };
+
+    explicit LuaTableReader(LuaState* state);
+
+    /// Assigns each statement of `text` to `table` (raw) once it is read
+    /// whole. A failed allocation raises lua::LuaException.
+    Outcome read(const char* text, size_t length, LuaTable& table);
+    /// Why the last read stopped, with its line; empty after a whole read.
+    const std::string& getError() const { return error; }
+
+private:
+    LuaState* state;
+    lua_State* L;
+    const char* cursor;
+    const char* end;
+    int line;
+    int entries;
+    Outcome failure;
+    std::string error;
+    std::string buffer;
+
+    void statement(int table);
+    void field(int table, int depth, int& nextIndex);
+    /// Pushes the value at the cursor; tables in it count from `depth`.
+    void value(int depth);
+    void table(int depth);
+    void string();
+    void number();
+    double numeral();
+    /// Pushes a name; refuses a reserved word.
+    void name();
+    bool atWord(const char* word) const;
+    void expect(char c);
+    void skipSpace();
+    void countEntry();
+    [[noreturn]] void refuse(Outcome outcome, const std::string& reason);
+};
+
+} // namespace lua

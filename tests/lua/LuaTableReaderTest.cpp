@@ -1,0 +1,190 @@
+#include "LuaFixture.h"
+
+#include "io/ByteArrayInputStream.h"
+#include "io/ByteArrayOutputStream.h"
+#include "lua/LuaTableReader.h"
+#include "support/TimeLimit.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Outcome = lua::LuaTableReader::Outcome;
+
+struct LuaTableReaderTest : luatest::LuaFixture
+{
+    LuaTableReaderTest()
+    {
+        // Deep equality, NaN equal to NaN.
+        run("function same(a, b)\n"
+            "  if type(a) ~= type(b) then return false end\n"
+            "  if type(a) == 'number' then return a == b or (a ~= a and b ~= b) end\n"
+            "  if type(a) ~= 'table' then return a == b end\n"
+            "  for k, v in pairs(a) do if not same(v, rawget(b, k)) then return false end end\n"
+            "  for k in pairs(b) do if rawget(a, k) == nil then return false end end\n"
+            "  return true\n"
+            "end");
+    }
+
+    Outcome read(lua::LuaTable& table, const std::string& text)
+    {
+        lua::LuaTableReader reader(&state);
+        return reader.read(text.data(), text.size(), table);
+    }
+
+    std::string write(const lua::LuaTable& table)
+    {
+        io::ByteArrayOutputStream out;
+        table.write(out, 0, false);
+        return std::string(out.getBytes().begin(), out.getBytes().end());
+    }
+
+    /// Whether the reader makes of `text` what Lua makes of it.
+    void expectReadAsLuaDoes(const std::string& text)
+    {
+        lua::LuaTable byReader(&state);
+        EXPECT_EQ(read(byReader, text), Outcome::READ);
+        lua::LuaTable byLua(&state);
+        io::ByteArrayInputStream in(text.data(), static_cast<int>(text.size()));
+        byLua.load(in);
+        globals().set("r", byReader);
+        globals().set("l", byLua);
+        run("ok = same(r, l) and next(l) ~= nil");
+        EXPECT_TRUE(globals().getBoolean("ok")) << text;
+    }
+};
+
+TEST_F(LuaTableReaderTest, ReadsWhatTheWriterWritesAsLuaDoes)
+{
+    // Tables through the writer of today.
+    const char* tables[] = {
+        "{ e = {}, a = { e = {} } }",
+        "{ list = { 10, 20, 30 }, n = { 'a', 'b', x = 5 } }",
+        "{ h = (function() local h = { 'one' } h[3] = 'three' h[5] = {} return h end)() }",
+        "{ w = { ['end'] = 1, [''] = 2, ['two words'] = 3, [1.5] = true, [false] = 'f', [true] = {}, [-7] = 0,"
+        "  [1/0] = 'inf', [-1/0] = '-inf', [1e300] = 1, [0.1] = 2 } }",
+        "{ v = { 1500, 1.5, 0.1, 1234567, 1e-7, 1e20, -2.25, -0, 0, 1/0, -1/0, 0/0, 3.4e38, -1.17549435e-38,"
+        "  123456789, 16777217, 2^53 } }",
+        "{ s = 'q\"b\\\\n\\n\\r\\0z\\1\\127\\128\\255', t = '', u = 'UTF-8 \\195\\169', w = '\\\\000 1' }",
+        "{ nested = { { { { 'deep', { x = { y = { z = true } } } } } } }, flag = false }",
+    };
+    for (const char* table : tables)
+    {
+        SCOPED_TRACE(table);
+        run(std::string("t = ") + table);
+        expectReadAsLuaDoes(write(globals().getTable("t")));
+    }
+    // Texts that this writer wrote before: infinities as 1/0, the exponent
+    // with three digits, and what Lua's own syntax allows around them.
+    const char* texts[] = {
+        "v = {\n    1/0,-1/0,0/0,\n}\n",
+        "n = 1.5e+006\nm = 1e-007\nk = -2.5E+020\n",
+        "a = 7\nb = {c = 'x'}\n",
+        "a = 1; b = { 'x'; y = 2; [3] = \"z\", }\r\nd = '\\'\\a\\b\\f\\t\\v\\q\\\"'\n",
+        "s = \"line\\\nnext\\\r\nlast\"\n",
+    };
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        expectReadAsLuaDoes(text);
+    }
+}
+
+TEST_F(LuaTableReaderTest, RunsNothingAndKeepsTheStatementsBeforeAFault)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        // True of the table read, r.
+        const char* check;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"comparison loop",
+         "a=1 local x='x' for i=1,22 do x=x..x end local s,t=x..'a',x..'b' while true do if s<t then end end",
+         "r.a == 1 and r.x == nil", "line 1: a name expected"},
+        {"endless loop", "a = 1\nwhile true do end\n", "r.a == 1", "line 2: a name expected"},
+        {"call", "a = 7\nerror('broken')\nb = 8\n", "r.a == 7 and r.b == nil", "line 2: '=' expected"},
+        {"syntax error", "a = = 7\n", "next(r) == nil", "line 1: a value expected"},
+        {"global as a value", "a = 1\nb = a\n", "r.a == 1 and r.b == nil", "line 2: a value expected"},
+        {"variable in a table", "a = {x}\n", "next(r) == nil", "line 1: '=' expected"},
+        {"expression", "a = 1 + 1\n", "next(r) == nil", "line 1: end of statement expected"},
+        {"two strings", "a = 'x' 'y'\n", "next(r) == nil", "line 1: end of statement expected"},
+        {"string method", "a = ('x'):rep(30)\n", "next(r) == nil", "line 1: a value expected"},
+        {"hexadecimal", "a = 0x10\n", "next(r) == nil", "line 1: malformed number 0x10"},
+        {"nil", "a = nil\n", "next(r) == nil", "line 1: a value expected"},
+        {"comment", "a = 1 -- note\n", "next(r) == nil", "line 1: end of statement expected"},
+        {"long string", "a = [[x]]\n", "next(r) == nil", "line 1: a value expected"},
+        {"field of a name", "a.b = 1\n", "next(r) == nil", "line 1: '=' expected"},
+        {"reserved word", "end = 1\n", "next(r) == nil", "line 1: a name expected"},
+        {"unfinished string", "a = 'x\ny'\n", "next(r) == nil", "line 1: unfinished string"},
+        {"escape too large", "a = '\\400'\n", "next(r) == nil", "line 1: escape sequence too large"},
+        {"unclosed table", "a = 1\nb = { 1, 2\n", "r.a == 1 and r.b == nil", "line 3: '}' expected"},
+        {"NaN as a key", "a = { [0/0] = 1 }\n", "next(r) == nil", "line 1: NaN as a key"},
+        {"table as a key", "a = { [{}] = 1 }\n", "next(r) == nil", "line 1: a table as a key"},
+        {"precompiled chunk", std::string("\x1bLuaQ\0\x01\x04\x08\x04\x08\0", 12), "next(r) == nil",
+         "line 1: a name expected"},
+        {"two minus signs", "a = --1\n", "next(r) == nil", "line 1: a number expected"},
+        {"division by a name", "a = 1/x\n", "next(r) == nil", "line 1: a number expected"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        lua::LuaTable table(&state);
+        const int top = state.getTop();
+        lua::LuaTableReader reader(&state);
+        EXPECT_EQ(reader.read(c.text.data(), c.text.size(), table), Outcome::MALFORMED);
+        EXPECT_EQ(reader.getError(), c.error);
+        EXPECT_EQ(state.getTop(), top);
+        globals().set("r", table);
+        run(std::string("ok = ") + c.check);
+        EXPECT_TRUE(globals().getBoolean("ok"));
+    }
+}
+
+TEST_F(LuaTableReaderTest, TextPastItsBoundsIsRefusedAndAtTheBoundsRead)
+{
+    const int entries = lua::LuaTableReader::MAX_ENTRIES;
+    const int depth = lua::LuaTableReader::MAX_DEPTH;
+    auto list = [](int items)
+    {
+        std::string text = "a = {";
+        for (int i = 0; i < items; ++i)
+            text += "{},";
+        return text + "}\n";
+    };
+    auto nest = [](int levels) { return "a = " + std::string(levels, '{') + std::string(levels, '}') + "\n"; };
+    std::string longest = "s = '" + std::string(lua::LuaTableReader::MAX_BYTES - 7, 'x') + "'\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"most entries", list(entries - 1), Outcome::READ},
+        {"one entry more", list(entries), Outcome::PAST_BOUND},
+        {"deepest table", nest(depth), Outcome::READ},
+        {"one level deeper", nest(depth + 1), Outcome::PAST_BOUND},
+        {"longest text", longest, Outcome::READ},
+        {"one byte more", longest + " ", Outcome::PAST_BOUND},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        lua::LuaTable table(&state);
+        const int top = state.getTop();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(read(table, c.text), c.outcome);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                  test::timeLimit(0.5));
+        EXPECT_EQ(state.getTop(), top);
+        EXPECT_EQ(table.size(), c.outcome == Outcome::READ ? 1 : 0);
+    }
+}
+
+} // namespace
