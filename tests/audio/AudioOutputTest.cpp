@@ -266,14 +266,17 @@ TEST_F(AudioOutputDevice, EightBitOutputPlaysItsBytes)
     EXPECT_EQ(pcm, Bytes(played.begin() + static_cast<long>(start), played.begin() + static_cast<long>(start + pcm.size())));
 }
 
-/// Both entries sound together (305) until the broken one fails; then the
-/// other one alone (300) until the stop, and silence after it. Returns how
-/// many samples the other one sounded alone.
+/// The broken entry sounds (5, or 305 with the other one) until it fails;
+/// then the other one alone (300) until the stop, and silence after it. On a
+/// busy machine the feeder may mix between the two play calls, so the broken
+/// one can sound alone first and leave a gap before the other one starts.
+/// Returns how many samples the other one sounded alone.
 size_t soundedOn(const std::vector<int16_t>& played, size_t* end = nullptr)
 {
     size_t i = firstSound(played);
-    while (i < played.size() && played[i] == 305)
+    while (i < played.size() && (played[i] == 305 || played[i] == 5))
         ++i;
+    i = firstSound(played, i);
     size_t alone = i;
     while (alone < played.size() && played[alone] == 300)
         ++alone;
