@@ -211,7 +211,8 @@ void GameLua::exportJoints()
     {
         b2Vec2 a = record.joint->GetAnchorA();
         b2Vec2 b = record.joint->GetAnchorB();
-        if (record.coordType == 2)
+        // Joints may share a name, and the table goes with the first of them.
+        if (record.coordType == 2 || !joints.isTable(record.name))
             continue;
         lua::LuaTable t = joints.getTable(record.name);
         t.set("x1", a.x);
@@ -271,7 +272,7 @@ void GameLua::physicsSteps(float dt)
             stepWorld(step);
         }
         accumulator -= step;
-        world->ClearForces();
+        clearForces();
         call("removeBlocks");
         for (PhysicsObject* object : velocityOverrideObjects)
         {
@@ -297,7 +298,7 @@ void GameLua::physicsSteps(float dt)
                 body->SetBullet(true);
         }
     }
-    world->ClearForces();
+    clearForces();
     call("clearLuaForceFunctions");
 }
 
