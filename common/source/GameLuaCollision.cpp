@@ -220,7 +220,8 @@ void GameLua::collisionDamage(b2Contact* contact)
                             // A large negative multiplier would throw the
                             // projectile back beyond any speed a script may set.
                             double speed = std::fabs(static_cast<double>(f)) * speedOf(p->body);
-                            double scale = speed > physics_checks::MAX_SPEED ? physics_checks::MAX_SPEED / speed : 1.0;
+                            double scale =
+                                speed > physics_checks::MAX_SPEED ? physics_checks::MAX_SPEED / speed : 1.0;
                             p->pendingVelocity[0] = toFloat(static_cast<double>(v.x) * f * scale);
                             p->pendingVelocity[1] = toFloat(static_cast<double>(v.y) * f * scale);
                             p->pendingVelocitySet = true;

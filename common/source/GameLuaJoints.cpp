@@ -74,7 +74,8 @@ void checkSpring(const char* function, const std::string& name, float frequency,
     // 0 or less is a rod; the spring's stiffness grows with the square.
     requireFinite(function, name, "frequency", frequency);
     if (frequency > MAX_FREQUENCY)
-        refuse(function, name, "frequency must not be above " + std::to_string(static_cast<int>(MAX_FREQUENCY)));
+        refuse(function, name,
+               "frequency must not be above " + std::to_string(static_cast<int>(MAX_FREQUENCY)));
     requireNotNegative(function, name, "dampingRatio", dampingRatio);
     requireWithin(function, name, "dampingRatio", dampingRatio, 0.0f, MAX_DAMPING_RATIO);
 }
@@ -122,8 +123,8 @@ void applyMotor(const char* function, const std::string& name, const lua::LuaTab
 {
     float lower = joint->GetLowerLimit();
     float upper = joint->GetUpperLimit();
-    checkMotor(function, name, def.isNumber("motorSpeed") ? def.getNumber("motorSpeed") : 0.0f, maxMotorSpeed(joint),
-               def.isNumber("maxTorque") ? def.getNumber("maxTorque") : 0.0f);
+    checkMotor(function, name, def.isNumber("motorSpeed") ? def.getNumber("motorSpeed") : 0.0f,
+               maxMotorSpeed(joint), def.isNumber("maxTorque") ? def.getNumber("maxTorque") : 0.0f);
     // Each new limit goes with the current other one.
     if (def.isNumber("lowerLimit"))
     {
@@ -323,14 +324,16 @@ int GameLua::createJoint(lua::LuaState* state)
         requireFinite(function, name, "worldAxisY", axis.y);
         // In double: the square of a large component overflows, and Box2D
         // leaves an axis shorter than its epsilon as it is.
-        double length = std::sqrt(static_cast<double>(axis.x) * axis.x + static_cast<double>(axis.y) * axis.y);
+        double length =
+            std::sqrt(static_cast<double>(axis.x) * axis.x + static_cast<double>(axis.y) * axis.y);
         if (length == 0.0)
             LANG_LOG_WARNING("createJoint: the prismatic joint %s has no axis\n", name.c_str());
         else if (std::fabs(length - 1.0) > 1e-3)
             LANG_LOG_WARNING("createJoint: the axis of the prismatic joint %s is made unit length\n",
                              name.c_str());
-        b2Vec2 unit = length > 0.0 ? b2Vec2(static_cast<float>(axis.x / length), static_cast<float>(axis.y / length))
-                                   : b2Vec2(0.0f, 0.0f);
+        b2Vec2 unit = length > 0.0
+                          ? b2Vec2(static_cast<float>(axis.x / length), static_cast<float>(axis.y / length))
+                          : b2Vec2(0.0f, 0.0f);
         b2PrismaticJointDef jointDef;
         jointDef.Initialize(bodyA, bodyB, bodyA->GetWorldPoint(b2Vec2(x1, y1)), unit);
         jointDef.enableLimit = m.limit;
@@ -364,17 +367,20 @@ int GameLua::createJoint(lua::LuaState* state)
     {
         b2Joint* joint = record.joint;
         // The anchors are known only now; the joint goes again when refused.
-        double inverse = inverseMassAt(bodyA, joint->GetAnchorA()) + inverseMassAt(bodyB, joint->GetAnchorB());
+        double inverse =
+            inverseMassAt(bodyA, joint->GetAnchorA()) + inverseMassAt(bodyB, joint->GetAnchorB());
         if (!(inverse <= MAX_JOINT_INVERSE_MASS))
         {
             world->DestroyJoint(record.joint);
-            refuse(function, name, "end1 and end2 are too light for joint anchors this far from their centres");
+            refuse(function, name,
+                   "end1 and end2 are too light for joint anchors this far from their centres");
         }
         if (type == 2 && (!weldLeverFits(massOf(bodyA), bodyA->GetWorldCenter(), joint->GetAnchorA()) ||
                           !weldLeverFits(massOf(bodyB), bodyB->GetWorldCenter(), joint->GetAnchorB())))
         {
             world->DestroyJoint(record.joint);
-            refuse(function, name, "x1, y1, x2 and y2 put the weld too far from the centres of end1 and end2");
+            refuse(function, name,
+                   "x1, y1, x2 and y2 put the weld too far from the centres of end1 and end2");
         }
     }
     if (type == 5)

@@ -168,8 +168,8 @@ void GameLua::checkJointEnds(const char* function, const std::string& name, cons
                          inverseMassAt(edge->other, isA ? joint->GetAnchorB() : joint->GetAnchorA());
         if (inverse > MAX_JOINT_INVERSE_MASS)
             refuse(function, name,
-                   std::string(argument) + " leaves the object too light for the joint \"" + jointName(joint) +
-                       "\"");
+                   std::string(argument) + " leaves the object too light for the joint \"" +
+                       jointName(joint) + "\"");
         if (joint->GetType() == e_weldJoint &&
             !weldLeverFits(mass, centre, isA ? joint->GetAnchorA() : joint->GetAnchorB()))
             refuse(function, name,
@@ -361,11 +361,10 @@ void GameLua::setObjectParameter(std::string name, float parameter, float value)
             // Checked as the dynamic body Box2D is about to make.
             b2CircleShape circle;
             b2PolygonShape polygon;
-            const ShapeMass mass =
-                object->density != 0.0f
-                    ? checkMass("setObjectParameter", name, "value", object->makeShape(circle, polygon),
-                                object->density)
-                    : ShapeMass();
+            const ShapeMass mass = object->density != 0.0f
+                                       ? checkMass("setObjectParameter", name, "value",
+                                                   object->makeShape(circle, polygon), object->density)
+                                       : ShapeMass();
             checkJointEnds("setObjectParameter", name, "value", object->body, mass);
         }
         object->body->SetType(type);
@@ -425,11 +424,12 @@ void GameLua::applyForceNative(std::string name, float fx, float fy, float px, f
     requireCoordinate(function, name, "py", py);
     PhysicsObject* object = findObject(name);
     if (object != nullptr && !applyForce(*object, b2Vec2(fx, fy), b2Vec2(px, py)))
-        refuse(function, name,
-               "fx and fy with the forces before them in this step would change the speed of the object by more "
-               "than " +
-                   std::to_string(static_cast<int>(MAX_SPEED)) + " m/s or " +
-                   std::to_string(static_cast<int>(MAX_ANGULAR_SPEED)) + " rad/s");
+        refuse(
+            function, name,
+            "fx and fy with the forces before them in this step would change the speed of the object by more "
+            "than " +
+                std::to_string(static_cast<int>(MAX_SPEED)) + " m/s or " +
+                std::to_string(static_cast<int>(MAX_ANGULAR_SPEED)) + " rad/s");
 }
 
 void GameLua::setPosition(std::string name, float x, float y)

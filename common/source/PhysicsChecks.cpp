@@ -39,8 +39,8 @@ std::string text(float value)
 
 } // namespace
 
-void requireWithin(const char* function, const std::string& object, const char* argument, float value, float low,
-                   float high)
+void requireWithin(const char* function, const std::string& object, const char* argument, float value,
+                   float low, float high)
 {
     requireFinite(function, object, argument, value);
     if (value < low || value > high)
@@ -66,7 +66,8 @@ void requireCoordinate(const char* function, const std::string& object, const ch
     requireFinite(function, object, argument, value);
     if (std::fabs(value) > MAX_COORDINATE)
         refuse(function, object,
-               std::string(argument) + " must be from " + text(-MAX_COORDINATE) + " to " + text(MAX_COORDINATE));
+               std::string(argument) + " must be from " + text(-MAX_COORDINATE) + " to " +
+                   text(MAX_COORDINATE));
 }
 
 void requireSize(const char* function, const std::string& object, const char* argument, float value)
@@ -83,11 +84,12 @@ void requireDensity(const char* function, const std::string& object, float value
     if (value > MAX_DENSITY)
         refuse(function, object, "density must be from 0 to " + text(MAX_DENSITY));
     if (value != 0.0f && value < MIN_DENSITY)
-        refuse(function, object, "density must be 0 or from " + text(MIN_DENSITY) + " to " + text(MAX_DENSITY));
+        refuse(function, object,
+               "density must be 0 or from " + text(MIN_DENSITY) + " to " + text(MAX_DENSITY));
 }
 
-ShapeMass checkMass(const char* function, const std::string& object, const char* argument, const b2Shape& shape,
-                    float density)
+ShapeMass checkMass(const char* function, const std::string& object, const char* argument,
+                    const b2Shape& shape, float density)
 {
     // b2Body::ResetMassData for one fixture, step by step.
     b2MassData data;
@@ -164,10 +166,12 @@ void checkImpulse(const char* function, const std::string& object, const b2Body*
     if (std::sqrt(vx * vx + vy * vy) > MAX_SPEED)
         refuse(function, object, "ix and iy would speed the object beyond " + text(MAX_SPEED) + " m/s");
     const b2Vec2 c = body->GetWorldCenter();
-    double torque = (static_cast<double>(point.x) - c.x) * impulse.y - (static_cast<double>(point.y) - c.y) * impulse.x;
+    double torque =
+        (static_cast<double>(point.x) - c.x) * impulse.y - (static_cast<double>(point.y) - c.y) * impulse.x;
     double w = body->GetAngularVelocity() + static_cast<double>(m.inverseInertia) * torque;
     if (std::fabs(w) > MAX_ANGULAR_SPEED)
-        refuse(function, object, "ix and iy would turn the object beyond " + text(MAX_ANGULAR_SPEED) + " rad/s");
+        refuse(function, object,
+               "ix and iy would turn the object beyond " + text(MAX_ANGULAR_SPEED) + " rad/s");
 }
 
 bool forcesFit(const b2Body* body, const b2Vec2& force, float torque, float step)
@@ -202,7 +206,8 @@ void checkPolygon(const char* function, const std::string& object,
             refuse(function, object, "point " + std::to_string(i + 1) + " is not finite");
         if (std::fabs(v.x) > MAX_SIZE || std::fabs(v.y) > MAX_SIZE)
             refuse(function, object,
-                   "point " + std::to_string(i + 1) + " must lie within " + text(MAX_SIZE) + " of the position");
+                   "point " + std::to_string(i + 1) + " must lie within " + text(MAX_SIZE) +
+                       " of the position");
         // Box2D welds points this close and would lose the outline.
         const float weld = 0.5f * b2_linearSlop;
         for (const b2Vec2& p : ps)

@@ -28,8 +28,8 @@ std::string callName(const char* function, const std::string& object);
 
 void requireFinite(const char* function, const std::string& object, const char* argument, float value);
 /// Finite and from `low` to `high`.
-void requireWithin(const char* function, const std::string& object, const char* argument, float value, float low,
-                   float high);
+void requireWithin(const char* function, const std::string& object, const char* argument, float value,
+                   float low, float high);
 /// Finite and above 0.
 void requirePositive(const char* function, const std::string& object, const char* argument, float value);
 /// Finite and not below 0.
@@ -85,7 +85,6 @@ struct ShapeMass
     b2Vec2 centre = b2Vec2(0.0f, 0.0f);
 };
 
-
 /// Finite and within MAX_COORDINATE of 0: positions, anchors, points of force.
 void requireCoordinate(const char* function, const std::string& object, const char* argument, float value);
 /// Above 0, and from b2_linearSlop to MAX_SIZE: box sides and radii.
@@ -96,8 +95,8 @@ void requireDensity(const char* function, const std::string& object, float value
 /// single-precision steps, after refusing `argument` when the mass, the
 /// centre or the inertia about the centre or their inverses are not finite
 /// and above 0 (Box2D asserts a positive inertia).
-ShapeMass checkMass(const char* function, const std::string& object, const char* argument, const b2Shape& shape,
-                    float density);
+ShapeMass checkMass(const char* function, const std::string& object, const char* argument,
+                    const b2Shape& shape, float density);
 /// The mass data a body has now; 0 inverses for a static one.
 ShapeMass massOf(const b2Body* body);
 /// 1/kg: the inverse mass that `mass` shows at `anchor` (world) in the

@@ -29,10 +29,10 @@ public:
     std::string number()
     {
         static const char* const extremes[] = {
-            "0",     "-0",    "1e-45", "1e-40", "1e-34", "1e-30",  "1e-12", "1e-7",  "1e-6",  "0.004",
-            "0.005", "0.5",   "1",     "2",     "1e3",   "1e4",    "1e5",   "1e6",   "1e7",   "1e12",
-            "1e20",  "1e30",  "3e38",  "-1e-6", "-1",    "-1e4",   "-1e6",  "-1e30", "-3e38", "0/0",
-            "1/0",   "-1/0",  "2^63",  "1e999", "-2^53", "1e-320", "999",   "-999",  "1e24",  "1e25"};
+            "0",     "-0",   "1e-45", "1e-40", "1e-34", "1e-30",  "1e-12", "1e-7",  "1e-6",  "0.004",
+            "0.005", "0.5",  "1",     "2",     "1e3",   "1e4",    "1e5",   "1e6",   "1e7",   "1e12",
+            "1e20",  "1e30", "3e38",  "-1e-6", "-1",    "-1e4",   "-1e6",  "-1e30", "-3e38", "0/0",
+            "1/0",   "-1/0", "2^63",  "1e999", "-2^53", "1e-320", "999",   "-999",  "1e24",  "1e25"};
         int kind = pick(10);
         if (kind < 3)
             return extremes[pick(sizeof extremes / sizeof extremes[0])];
@@ -86,9 +86,9 @@ public:
     /// The optional fields of a joint table.
     std::string jointFields()
     {
-        static const char* const names[] = {"frequency",  "dampingRatio", "motorSpeed", "maxTorque",
-                                            "lowerLimit", "upperLimit",   "worldAxisX", "worldAxisY",
-                                            "x1",         "y1",           "x2",         "y2",
+        static const char* const names[] = {"frequency",   "dampingRatio", "motorSpeed", "maxTorque",
+                                            "lowerLimit",  "upperLimit",   "worldAxisX", "worldAxisY",
+                                            "x1",          "y1",           "x2",         "y2",
                                             "destroyTimer"};
         std::string text;
         for (const char* name : names)
@@ -116,11 +116,12 @@ public:
         case 2:
         case 3:
             return "createCircle(" + o + ", '', " + ordinary(-6, 6) + ", " + ordinary(-6, 6) + ", " +
-                   ordinary(0.005, 2) + ", " + ordinary(0, 5) + ", " + ordinary(0, 1) + ", " + ordinary(0, 1) +
-                   ", " + boolean() + ", 0)";
+                   ordinary(0.005, 2) + ", " + ordinary(0, 5) + ", " + ordinary(0, 1) + ", " +
+                   ordinary(0, 1) + ", " + boolean() + ", 0)";
         case 4:
-            return "createPolygon(" + o + ", '', " + ordinary(-6, 6) + ", " + ordinary(-6, 6) + ", " + points() +
-                   ", " + ordinary(0, 5) + ", " + ordinary(0, 1) + ", " + ordinary(0, 1) + ", true, false, 0)";
+            return "createPolygon(" + o + ", '', " + ordinary(-6, 6) + ", " + ordinary(-6, 6) + ", " +
+                   points() + ", " + ordinary(0, 5) + ", " + ordinary(0, 1) + ", " + ordinary(0, 1) +
+                   ", true, false, 0)";
         case 5:
             return "resizeCircle(" + o + ", " + ordinary(0.005, 2) + ")";
         case 6:
@@ -168,14 +169,17 @@ public:
             // Water under the objects, with a random floatability and depth.
             return "objects.waterLevel = " + ordinary(-6, 6) + " waterMaxBuoyancyDepth = " + ordinary(0, 2) +
                    " timeSinceLevelStart = 0 setColliderType(" + o + ", " + std::to_string(pick(6)) +
-                   ") if objects.world[" + o + "] then objects.world[" + o + "].floatability = " +
-                   ordinary(0, 2) + " end";
+                   ") if objects.world[" + o + "] then objects.world[" + o +
+                   "].floatability = " + ordinary(0, 2) + " end";
         }
     }
 
 private:
     int pick(size_t count) { return static_cast<int>(random() % count); }
-    double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); }
+    double uniform(double low, double high)
+    {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    }
 
     std::mt19937 random;
 };
@@ -196,8 +200,8 @@ void expectFinite(GameLua& game, const std::string& call)
                     std::isfinite(body->GetMass()) && std::isfinite(body->GetInertia()))
             << "after " << call << ": position " << body->GetPosition().x << " " << body->GetPosition().y
             << ", angle " << body->GetAngle() << ", velocity " << body->GetLinearVelocity().x << " "
-            << body->GetLinearVelocity().y << " " << body->GetAngularVelocity() << ", mass " << body->GetMass()
-            << " " << body->GetInertia();
+            << body->GetLinearVelocity().y << " " << body->GetAngularVelocity() << ", mass "
+            << body->GetMass() << " " << body->GetInertia();
     }
     for (b2Joint* joint = world->GetJointList(); joint != nullptr; joint = joint->GetNext())
     {
