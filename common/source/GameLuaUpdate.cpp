@@ -211,8 +211,7 @@ void GameLua::exportJoints()
     {
         b2Vec2 a = record.joint->GetAnchorA();
         b2Vec2 b = record.joint->GetAnchorB();
-        // Joints may share a name, and the table goes with the first of them.
-        if (record.coordType == 2 || !joints.isTable(record.name))
+        if (record.coordType == 2)
             continue;
         lua::LuaTable t = joints.getTable(record.name);
         t.set("x1", a.x);

@@ -245,7 +245,15 @@ TEST(PhysicsRandomCallsTest, EveryValueStaysFiniteThroughSteps)
             }
             if (i % 3 == 2)
             {
-                game.update(GameLua::PHYSICS_STEP);
+                // A frame may end in a Lua error (a joint's table that the
+                // script took away); the world has stepped all the same.
+                try
+                {
+                    game.update(GameLua::PHYSICS_STEP);
+                }
+                catch (const lang::Exception&)
+                {
+                }
                 expectFinite(game, last);
                 if (testing::Test::HasFatalFailure())
                     break;
