@@ -1,7 +1,5 @@
 #include "Box2DAdapter.h"
 
-#include <cfloat>
-
 namespace box2d_adapter
 {
 
@@ -9,6 +7,11 @@ namespace
 {
 
 const double TWO_PI = 6.283185307179586;
+/// The spring's upper limit, beyond any distance in the world: Box2D's
+/// solver multiplies the distance to it by the step rate and the joint's
+/// mass, and at FLT_MAX with two ends that cannot move that is 0 times
+/// infinity.
+const float FREE_LENGTH = 1e9f;
 
 double inverseMass(const b2Body* body)
 {
@@ -56,7 +59,7 @@ void setDistanceSpring(b2DistanceJointDef& def, float frequency, float dampingRa
     {
         // Box2D raises the minimum to its slop.
         def.minLength = 0.0f;
-        def.maxLength = FLT_MAX;
+        def.maxLength = FREE_LENGTH;
         springOf(frequency, dampingRatio, effectiveMass, def.stiffness, def.damping);
     }
     else
@@ -79,7 +82,7 @@ void setDistanceSpring(b2DistanceJoint* joint, float frequency, float dampingRat
         float stiffness = 0.0f;
         float damping = 0.0f;
         springOf(frequency, dampingRatio, mass, stiffness, damping);
-        joint->SetMaxLength(FLT_MAX);
+        joint->SetMaxLength(FREE_LENGTH);
         joint->SetMinLength(0.0f);
         joint->SetStiffness(stiffness);
         joint->SetDamping(damping);

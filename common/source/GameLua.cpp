@@ -7,6 +7,7 @@
 #include "GameAppBase.h"
 #include "MaskedImage.h"
 #include "Particles.h"
+#include "PhysicsChecks.h"
 #include "PhysicsObject.h"
 
 #include "audio/AudioOutput.h"
@@ -374,9 +375,10 @@ void GameLua::playVideo(std::string) {}
 void GameLua::setMaxTranslation(float value)
 {
     // 0 would freeze every moving body, a negative value reverse fast ones
-    // and NaN lift the cap.
-    if (!std::isfinite(value) || !(value > 0.0f))
-        throw lang::Exception(lang::Format("setMaxTranslation: the value must be finite and above 0"));
+    // and NaN or a large value lift the cap that keeps velocities finite.
+    physics_checks::requirePositive("setMaxTranslation", std::string(), "value", value);
+    physics_checks::requireWithin("setMaxTranslation", std::string(), "value", value, 0.0f,
+                                  physics_checks::MAX_TRANSLATION);
     b2SetMaxTranslation(value);
 }
 

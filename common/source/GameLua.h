@@ -64,6 +64,10 @@ class MaskedImage;
 class Particles;
 class GameAppBase;
 struct PhysicsObject;
+namespace physics_checks
+{
+struct ShapeMass;
+}
 
 /// The game's native object: its table is the environment of the game's
 /// scripts, holding the natives, the shared tables and the script functions.
@@ -623,6 +627,8 @@ private:
     bool waterSplash(const std::string& name, PhysicsObject* object, const char* particleName);
     /// One warning per level for an unusable waterMaxBuoyancyDepth.
     bool waterDepthWarned = false;
+    /// One warning per level for a water force beyond the bounds of a force.
+    bool waterForceWarned = false;
     bool stepTiming = false;
     StepTimes stepTimes;
     void registerObjectNatives();
@@ -654,6 +660,24 @@ private:
     void removeJointsOf(const std::string& name);
     /// The new object's shared part of createBox, createCircle, createPolygon.
     void addCreatedObject(PhysicsObject* object, lua::LuaTable& worldTable);
+    /// addCreatedObject after refusing (and deleting) an object whose
+    /// density gives it no usable mass.
+    void addCheckedObject(const char* function, PhysicsObject* object, lua::LuaTable& worldTable);
+    /// Refuses `argument` when `object` with `shape` at `density` would have
+    /// no usable mass, or a joint of it an end too light for the solver.
+    void checkMassChange(const char* function, const char* argument, const PhysicsObject& object,
+                         const b2Shape& shape, float density);
+    /// Refuses `argument` when `body` with `mass` would leave one of its
+    /// joints an end too light for the solver.
+    void checkJointEnds(const char* function, const std::string& name, const char* argument, const b2Body* body,
+                        const physics_checks::ShapeMass& mass) const;
+    /// The name of the joint record of `joint`.
+    std::string jointName(const b2Joint* joint) const;
+    /// Applies `force` at `point` unless the forces of the step would then
+    /// pass the bounds of PhysicsChecks; returns whether it did.
+    bool applyForce(PhysicsObject& object, const b2Vec2& force, const b2Vec2& point);
+    /// The world's ClearForces, and the sums kept beside it.
+    void clearForces();
     bool matrixShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) const;
     void matrixBeginContact(b2Contact* contact);
     void matrixEndContact(b2Contact* contact);

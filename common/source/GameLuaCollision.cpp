@@ -1,5 +1,6 @@
 #include "GameLua.h"
 
+#include "PhysicsChecks.h"
 #include "PhysicsObject.h"
 
 #include "lua/LuaState.h"
@@ -216,8 +217,13 @@ void GameLua::collisionDamage(b2Contact* contact)
                             if (!std::isfinite(f))
                                 f = 1.0f;
                             f = std::fmin(f, 1.0f);
-                            p->pendingVelocity[0] = toFloat(static_cast<double>(v.x) * f);
-                            p->pendingVelocity[1] = toFloat(static_cast<double>(v.y) * f);
+                            // A large negative multiplier would throw the
+                            // projectile back beyond any speed a script may set.
+                            double speed = std::fabs(static_cast<double>(f)) * speedOf(p->body);
+                            double scale =
+                                speed > physics_checks::MAX_SPEED ? physics_checks::MAX_SPEED / speed : 1.0;
+                            p->pendingVelocity[0] = toFloat(static_cast<double>(v.x) * f * scale);
+                            p->pendingVelocity[1] = toFloat(static_cast<double>(v.y) * f * scale);
                             p->pendingVelocitySet = true;
                         }
                         dealt = strength;

@@ -31,8 +31,10 @@ bool booleanOr(const lua::LuaTable& table, const char* key, bool fallback)
 
 void checkLimits(const char* function, const std::string& name, float lower, float upper)
 {
-    requireFinite(function, name, "lowerLimit", lower);
-    requireFinite(function, name, "upperLimit", upper);
+    // Radians or metres; the solver multiplies the distance to a limit by
+    // the step rate and an end's mass.
+    requireWithin(function, name, "lowerLimit", lower, -MAX_COORDINATE, MAX_COORDINATE);
+    requireWithin(function, name, "upperLimit", upper, -MAX_COORDINATE, MAX_COORDINATE);
     // Box2D asserts on reversed limits.
     if (lower > upper)
         refuse(function, name, "lowerLimit is above upperLimit");
@@ -49,8 +51,37 @@ struct Motor
     float upper;
 };
 
+/// The bounds of a motor's speed: rad/s for a revolute joint, m/s for a prismatic one.
+float maxMotorSpeed(const b2RevoluteJoint*)
+{
+    return MAX_ANGULAR_SPEED;
+}
+
+float maxMotorSpeed(const b2PrismaticJoint*)
+{
+    return MAX_SPEED;
+}
+
+void checkMotor(const char* function, const std::string& name, float speed, float maxSpeed, float maxTorque)
+{
+    requireWithin(function, name, "motorSpeed", speed, -maxSpeed, maxSpeed);
+    requireNotNegative(function, name, "maxTorque", maxTorque);
+    requireWithin(function, name, "maxTorque", maxTorque, 0.0f, MAX_FORCE);
+}
+
+void checkSpring(const char* function, const std::string& name, float frequency, float dampingRatio)
+{
+    // 0 or less is a rod; the spring's stiffness grows with the square.
+    requireFinite(function, name, "frequency", frequency);
+    if (frequency > MAX_FREQUENCY)
+        refuse(function, name,
+               "frequency must not be above " + std::to_string(static_cast<int>(MAX_FREQUENCY)));
+    requireNotNegative(function, name, "dampingRatio", dampingRatio);
+    requireWithin(function, name, "dampingRatio", dampingRatio, 0.0f, MAX_DAMPING_RATIO);
+}
+
 Motor readMotor(const char* function, const std::string& name, const lua::LuaTable& def, bool motor,
-                bool limit, float upper)
+                bool limit, float upper, float maxSpeed)
 {
     Motor m;
     m.motor = booleanOr(def, "motor", motor);
@@ -59,8 +90,7 @@ Motor readMotor(const char* function, const std::string& name, const lua::LuaTab
     m.limit = booleanOr(def, "limit", limit);
     m.lower = numberOr(def, "lowerLimit", 0.0f);
     m.upper = numberOr(def, "upperLimit", upper);
-    requireFinite(function, name, "motorSpeed", m.speed);
-    requireNotNegative(function, name, "maxTorque", m.maxTorque);
+    checkMotor(function, name, m.speed, maxSpeed, m.maxTorque);
     checkLimits(function, name, m.lower, m.upper);
     return m;
 }
@@ -93,10 +123,8 @@ void applyMotor(const char* function, const std::string& name, const lua::LuaTab
 {
     float lower = joint->GetLowerLimit();
     float upper = joint->GetUpperLimit();
-    if (def.isNumber("motorSpeed"))
-        requireFinite(function, name, "motorSpeed", def.getNumber("motorSpeed"));
-    if (def.isNumber("maxTorque"))
-        requireNotNegative(function, name, "maxTorque", def.getNumber("maxTorque"));
+    checkMotor(function, name, def.isNumber("motorSpeed") ? def.getNumber("motorSpeed") : 0.0f,
+               maxMotorSpeed(joint), def.isNumber("maxTorque") ? def.getNumber("maxTorque") : 0.0f);
     // Each new limit goes with the current other one.
     if (def.isNumber("lowerLimit"))
     {
@@ -203,8 +231,7 @@ int GameLua::createJoint(lua::LuaState* state)
     {
         float frequency = numberOr(def, "frequency", 4.0f);
         float dampingRatio = numberOr(def, "dampingRatio", 0.5f);
-        requireFinite(function, name, "frequency", frequency);
-        requireNotNegative(function, name, "dampingRatio", dampingRatio);
+        checkSpring(function, name, frequency, dampingRatio);
         b2DistanceJointDef jointDef;
         jointDef.bodyA = bodyA;
         jointDef.bodyB = bodyB;
@@ -274,7 +301,7 @@ int GameLua::createJoint(lua::LuaState* state)
     }
     else if (type == 3)
     {
-        Motor m = readMotor(function, name, def, false, false, PI);
+        Motor m = readMotor(function, name, def, false, false, PI, MAX_ANGULAR_SPEED);
         b2RevoluteJointDef jointDef;
         jointDef.Initialize(bodyA, bodyB, bodyA->GetWorldPoint(b2Vec2(x1, y1)));
         jointDef.enableMotor = m.motor;
@@ -291,18 +318,24 @@ int GameLua::createJoint(lua::LuaState* state)
     }
     else if (type == 4)
     {
-        Motor m = readMotor(function, name, def, true, true, 5.0f);
+        Motor m = readMotor(function, name, def, true, true, 5.0f, MAX_SPEED);
         b2Vec2 axis(numberOr(def, "worldAxisX", 0.0f), numberOr(def, "worldAxisY", 0.0f));
         requireFinite(function, name, "worldAxisX", axis.x);
         requireFinite(function, name, "worldAxisY", axis.y);
-        float length = axis.Length();
-        if (length == 0.0f)
+        // In double: the square of a large component overflows, and Box2D
+        // leaves an axis shorter than its epsilon as it is.
+        double length =
+            std::sqrt(static_cast<double>(axis.x) * axis.x + static_cast<double>(axis.y) * axis.y);
+        if (length == 0.0)
             LANG_LOG_WARNING("createJoint: the prismatic joint %s has no axis\n", name.c_str());
-        else if (std::fabs(length - 1.0f) > 1e-3f)
+        else if (std::fabs(length - 1.0) > 1e-3)
             LANG_LOG_WARNING("createJoint: the axis of the prismatic joint %s is made unit length\n",
                              name.c_str());
+        b2Vec2 unit = length > 0.0
+                          ? b2Vec2(static_cast<float>(axis.x / length), static_cast<float>(axis.y / length))
+                          : b2Vec2(0.0f, 0.0f);
         b2PrismaticJointDef jointDef;
-        jointDef.Initialize(bodyA, bodyB, bodyA->GetWorldPoint(b2Vec2(x1, y1)), axis);
+        jointDef.Initialize(bodyA, bodyB, bodyA->GetWorldPoint(b2Vec2(x1, y1)), unit);
         jointDef.enableLimit = m.limit;
         jointDef.lowerTranslation = m.lower;
         jointDef.upperTranslation = m.upper;
@@ -329,6 +362,26 @@ int GameLua::createJoint(lua::LuaState* state)
         table.set("x2", x2);
         table.set("y1", y1);
         table.set("y2", y2);
+    }
+    if (record.joint != nullptr)
+    {
+        b2Joint* joint = record.joint;
+        // The anchors are known only now; the joint goes again when refused.
+        double inverse =
+            inverseMassAt(bodyA, joint->GetAnchorA()) + inverseMassAt(bodyB, joint->GetAnchorB());
+        if (!(inverse <= MAX_JOINT_INVERSE_MASS))
+        {
+            world->DestroyJoint(record.joint);
+            refuse(function, name,
+                   "end1 and end2 are too light for joint anchors this far from their centres");
+        }
+        if (type == 2 && (!weldLeverFits(massOf(bodyA), bodyA->GetWorldCenter(), joint->GetAnchorA()) ||
+                          !weldLeverFits(massOf(bodyB), bodyB->GetWorldCenter(), joint->GetAnchorB())))
+        {
+            world->DestroyJoint(record.joint);
+            refuse(function, name,
+                   "x1, y1, x2 and y2 put the weld too far from the centres of end1 and end2");
+        }
     }
     if (type == 5)
         destroyLinks.push_back(record);
@@ -368,15 +421,10 @@ int GameLua::setJointParameters(lua::LuaState* state)
         float frequency = record->frequency;
         float dampingRatio = record->dampingRatio;
         if (def.isNumber("frequency"))
-        {
             frequency = def.getNumber("frequency");
-            requireFinite(function, name, "frequency", frequency);
-        }
         if (def.isNumber("dampingRatio"))
-        {
             dampingRatio = def.getNumber("dampingRatio");
-            requireNotNegative(function, name, "dampingRatio", dampingRatio);
-        }
+        checkSpring(function, name, frequency, dampingRatio);
         if (def.isNumber("frequency") || def.isNumber("dampingRatio"))
         {
             box2d_adapter::setDistanceSpring(static_cast<b2DistanceJoint*>(joint), frequency, dampingRatio);
@@ -389,6 +437,14 @@ int GameLua::setJointParameters(lua::LuaState* state)
         }
     }
     return 0;
+}
+
+std::string GameLua::jointName(const b2Joint* joint) const
+{
+    for (const JointRecord& record : jointRecords)
+        if (record.joint == joint)
+            return record.name;
+    return std::string();
 }
 
 void GameLua::checkJointLimits(std::string name)

@@ -113,6 +113,7 @@ void GameLua::loadLevel(std::string name, std::string key)
     levelTime = 0.0f;
     levelLoading = true;
     waterDepthWarned = false;
+    waterForceWarned = false;
     struct LoadingFlag
     {
         bool& flag;

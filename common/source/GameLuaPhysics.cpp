@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 // The physics objects: creation, the per-object natives and the world and
 // view settings beside them.
@@ -31,7 +32,19 @@ void checkMaterial(const char* function, const std::string& name, float density,
     requireDensity(function, name, density);
     // Box2D mixes frictions with a square root: one negative value gives NaN.
     requireNotNegative(function, name, "friction", friction);
+    requireWithin(function, name, "friction", friction, 0.0f, MAX_FRICTION);
     requireFinite(function, name, "restitution", restitution);
+    requireWithin(function, name, "restitution", restitution, 0.0f, MAX_RESTITUTION);
+}
+
+/// The shape of `object` with its radius replaced.
+const b2Shape& shapeWithRadius(const PhysicsObject& object, float radius, b2CircleShape& circle,
+                               b2PolygonShape& polygon)
+{
+    if (object.shape != 0)
+        return object.makeShape(circle, polygon);
+    circle.m_radius = radius;
+    return circle;
 }
 
 void checkPosition(const char* function, const std::string& name, float x, float y)
@@ -119,6 +132,80 @@ void GameLua::addCreatedObject(PhysicsObject* object, lua::LuaTable& worldTable)
     object->exportToLua(worldTable);
 }
 
+void GameLua::addCheckedObject(const char* function, PhysicsObject* object, lua::LuaTable& worldTable)
+{
+    if (object->density != 0.0f)
+    {
+        b2CircleShape circle;
+        b2PolygonShape polygon;
+        std::unique_ptr<PhysicsObject> held(object);
+        checkMass(function, object->name, "density", object->makeShape(circle, polygon), object->density);
+        held.release();
+    }
+    addCreatedObject(object, worldTable);
+}
+
+void GameLua::checkMassChange(const char* function, const char* argument, const PhysicsObject& object,
+                              const b2Shape& shape, float density)
+{
+    if (density == 0.0f)
+        return;
+    const ShapeMass mass = checkMass(function, object.name, argument, shape, density);
+    // A static body takes its mass only when it turns dynamic.
+    if (object.body->GetType() == b2_dynamicBody)
+        checkJointEnds(function, object.name, argument, object.body, mass);
+}
+
+void GameLua::checkJointEnds(const char* function, const std::string& name, const char* argument,
+                             const b2Body* body, const ShapeMass& mass) const
+{
+    const b2Vec2 centre = b2Mul(body->GetTransform(), mass.centre);
+    for (const b2JointEdge* edge = body->GetJointList(); edge != nullptr; edge = edge->next)
+    {
+        b2Joint* joint = edge->joint;
+        bool isA = joint->GetBodyA() == body;
+        double inverse = inverseMassAt(mass, centre, isA ? joint->GetAnchorA() : joint->GetAnchorB()) +
+                         inverseMassAt(edge->other, isA ? joint->GetAnchorB() : joint->GetAnchorA());
+        if (inverse > MAX_JOINT_INVERSE_MASS)
+            refuse(function, name,
+                   std::string(argument) + " leaves the object too light for the joint \"" +
+                       jointName(joint) + "\"");
+        if (joint->GetType() == e_weldJoint &&
+            !weldLeverFits(mass, centre, isA ? joint->GetAnchorA() : joint->GetAnchorB()))
+            refuse(function, name,
+                   std::string(argument) + " leaves the object too small for the lever of the joint \"" +
+                       jointName(joint) + "\"");
+    }
+}
+
+bool GameLua::applyForce(PhysicsObject& object, const b2Vec2& force, const b2Vec2& point)
+{
+    b2Body* body = object.body;
+    // Box2D keeps no force on other bodies.
+    if (body->GetType() != b2_dynamicBody)
+        return true;
+    const b2Vec2 sum(object.forceSum[0] + force.x, object.forceSum[1] + force.y);
+    const float torque = object.torqueSum + b2Cross(point - body->GetWorldCenter(), force);
+    if (!forcesFit(body, sum, torque, PHYSICS_STEP))
+        return false;
+    body->ApplyForce(force, point, true);
+    object.forceSum[0] = sum.x;
+    object.forceSum[1] = sum.y;
+    object.torqueSum = torque;
+    return true;
+}
+
+void GameLua::clearForces()
+{
+    world->ClearForces();
+    for (auto& entry : physicsObjects)
+    {
+        PhysicsObject* object = entry.second;
+        object->forceSum[0] = object->forceSum[1] = 0.0f;
+        object->torqueSum = 0.0f;
+    }
+}
+
 void GameLua::createBox(std::string name, std::string sprite, float x, float y, float width, float height,
                         float density, float friction, float restitution, bool collides, bool, float zOrder)
 {
@@ -145,7 +232,7 @@ void GameLua::createBox(std::string name, std::string sprite, float x, float y, 
     object->y = y;
     object->zOrder = zOrder;
     object->collides = collides;
-    addCreatedObject(object, worldTable);
+    addCheckedObject(function, object, worldTable);
 }
 
 void GameLua::createCircle(std::string name, std::string sprite, float x, float y, float radius,
@@ -173,7 +260,7 @@ void GameLua::createCircle(std::string name, std::string sprite, float x, float 
     object->y = y;
     object->zOrder = zOrder;
     object->collides = true;
-    addCreatedObject(object, worldTable);
+    addCheckedObject(function, object, worldTable);
     if (overrideVelocity)
         velocityOverrideObjects.push_back(object);
 }
@@ -222,7 +309,7 @@ void GameLua::createPolygon(std::string name, std::string sprite, float x, float
     object->y = y;
     object->zOrder = zOrder;
     object->collides = collides;
-    addCreatedObject(object, worldTable);
+    addCheckedObject(function, object, worldTable);
 }
 
 void GameLua::resizeCircle(std::string name, float radius)
@@ -232,6 +319,10 @@ void GameLua::resizeCircle(std::string name, float radius)
     PhysicsObject* object = findObject(name);
     if (object == nullptr || skippedWhileLocked(function, name, world.get()))
         return;
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+    checkMassChange(function, "radius", *object, shapeWithRadius(*object, radius, circle, polygon),
+                    object->density);
     object->radius = radius;
     object->recreateFixture();
 }
@@ -261,12 +352,26 @@ void GameLua::setObjectParameter(std::string name, float parameter, float value)
     switch (lang::floatToInt(parameter))
     {
     case 2:
+    {
         if (skippedWhileLocked("setObjectParameter", name, world.get()))
             return;
-        object->body->SetType(value != 0.0f ? b2_dynamicBody : b2_staticBody);
+        const b2BodyType type = value != 0.0f ? b2_dynamicBody : b2_staticBody;
+        if (type == b2_dynamicBody && object->body->GetType() != b2_dynamicBody)
+        {
+            // Checked as the dynamic body Box2D is about to make.
+            b2CircleShape circle;
+            b2PolygonShape polygon;
+            const ShapeMass mass = object->density != 0.0f
+                                       ? checkMass("setObjectParameter", name, "value",
+                                                   object->makeShape(circle, polygon), object->density)
+                                       : ShapeMass();
+            checkJointEnds("setObjectParameter", name, "value", object->body, mass);
+        }
+        object->body->SetType(type);
         // SetType ends the body's contacts outside a step.
         rethrowContactError();
         break;
+    }
     case 5:
         for (float& stretch : object->stretch)
             stretch = value;
@@ -289,8 +394,8 @@ int GameLua::applyImpulse(lua::LuaState* state)
     std::string name = state->toString(1);
     float ix = state->toNumber(2);
     float iy = state->toNumber(3);
-    requireFinite(function, name, "ix", ix);
-    requireFinite(function, name, "iy", iy);
+    requireWithin(function, name, "ix", ix, -MAX_FORCE, MAX_FORCE);
+    requireWithin(function, name, "iy", iy, -MAX_FORCE, MAX_FORCE);
     bool atPoint = state->getTop() >= 5;
     float px = 0.0f;
     float py = 0.0f;
@@ -305,6 +410,7 @@ int GameLua::applyImpulse(lua::LuaState* state)
     if (object == nullptr)
         return 0;
     b2Vec2 point = atPoint ? b2Vec2(px, py) : object->body->GetPosition();
+    checkImpulse(function, name, object->body, b2Vec2(ix, iy), point);
     object->body->ApplyLinearImpulse(b2Vec2(ix, iy), point, true);
     return 0;
 }
@@ -312,13 +418,18 @@ int GameLua::applyImpulse(lua::LuaState* state)
 void GameLua::applyForceNative(std::string name, float fx, float fy, float px, float py)
 {
     const char* function = "applyForceNative";
-    requireFinite(function, name, "fx", fx);
-    requireFinite(function, name, "fy", fy);
+    requireWithin(function, name, "fx", fx, -MAX_FORCE, MAX_FORCE);
+    requireWithin(function, name, "fy", fy, -MAX_FORCE, MAX_FORCE);
     requireCoordinate(function, name, "px", px);
     requireCoordinate(function, name, "py", py);
     PhysicsObject* object = findObject(name);
-    if (object != nullptr)
-        object->body->ApplyForce(b2Vec2(fx, fy), b2Vec2(px, py), true);
+    if (object != nullptr && !applyForce(*object, b2Vec2(fx, fy), b2Vec2(px, py)))
+        refuse(
+            function, name,
+            "fx and fy with the forces before them in this step would change the speed of the object by more "
+            "than " +
+                std::to_string(static_cast<int>(MAX_SPEED)) + " m/s or " +
+                std::to_string(static_cast<int>(MAX_ANGULAR_SPEED)) + " rad/s");
 }
 
 void GameLua::setPosition(std::string name, float x, float y)
@@ -359,8 +470,8 @@ void GameLua::setRotation(std::string name, float angle)
 
 void GameLua::setVelocity(std::string name, float vx, float vy)
 {
-    requireFinite("setVelocity", name, "vx", vx);
-    requireFinite("setVelocity", name, "vy", vy);
+    requireWithin("setVelocity", name, "vx", vx, -MAX_SPEED, MAX_SPEED);
+    requireWithin("setVelocity", name, "vy", vy, -MAX_SPEED, MAX_SPEED);
     PhysicsObject* object = findObject(name);
     if (object != nullptr)
         object->body->SetLinearVelocity(b2Vec2(vx, vy));
@@ -368,7 +479,7 @@ void GameLua::setVelocity(std::string name, float vx, float vy)
 
 void GameLua::setAngularVelocity(std::string name, float w)
 {
-    requireFinite("setAngularVelocity", name, "w", w);
+    requireWithin("setAngularVelocity", name, "w", w, -MAX_ANGULAR_SPEED, MAX_ANGULAR_SPEED);
     PhysicsObject* object = findObject(name);
     if (object != nullptr)
         object->body->SetAngularVelocity(w);
@@ -379,6 +490,7 @@ void GameLua::setLinearDamping(std::string name, float damping)
     // Box2D damps with 1 / (1 + h * c): negative values speed bodies up and
     // -30 divides by zero.
     requireNotNegative("setLinearDamping", name, "damping", damping);
+    requireWithin("setLinearDamping", name, "damping", damping, 0.0f, MAX_DAMPING);
     PhysicsObject* object = findObject(name);
     if (object == nullptr)
     {
@@ -391,6 +503,7 @@ void GameLua::setLinearDamping(std::string name, float damping)
 void GameLua::setFriction(std::string name, float friction)
 {
     requireNotNegative("setFriction", name, "friction", friction);
+    requireWithin("setFriction", name, "friction", friction, 0.0f, MAX_FRICTION);
     PhysicsObject* object = findObject(name);
     if (object == nullptr)
         return;
@@ -401,7 +514,7 @@ void GameLua::setFriction(std::string name, float friction)
 
 void GameLua::setRestitution(std::string name, float restitution)
 {
-    requireFinite("setRestitution", name, "restitution", restitution);
+    requireWithin("setRestitution", name, "restitution", restitution, 0.0f, MAX_RESTITUTION);
     PhysicsObject* object = findObject(name);
     if (object == nullptr)
         return;
@@ -416,6 +529,8 @@ void GameLua::setDensity(std::string name, float density)
     PhysicsObject* object = findObject(name);
     if (object == nullptr)
         return;
+    if (b2Fixture* fixture = object->body->GetFixtureList())
+        checkMassChange("setDensity", "density", *object, *fixture->GetShape(), density);
     object->density = density;
     // The mass is kept until something else recomputes it.
     for (b2Fixture* f = object->body->GetFixtureList(); f != nullptr; f = f->GetNext())
@@ -453,8 +568,8 @@ void GameLua::removeObject(std::string name)
 
 void GameLua::setWorldGravity(float x, float y)
 {
-    requireFinite("setWorldGravity", std::string(), "x", x);
-    requireFinite("setWorldGravity", std::string(), "y", y);
+    requireWithin("setWorldGravity", std::string(), "x", x, -MAX_GRAVITY, MAX_GRAVITY);
+    requireWithin("setWorldGravity", std::string(), "y", y, -MAX_GRAVITY, MAX_GRAVITY);
     world->SetGravity(b2Vec2(x, y));
 }
 

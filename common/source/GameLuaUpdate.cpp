@@ -271,7 +271,7 @@ void GameLua::physicsSteps(float dt)
             stepWorld(step);
         }
         accumulator -= step;
-        world->ClearForces();
+        clearForces();
         call("removeBlocks");
         for (PhysicsObject* object : velocityOverrideObjects)
         {
@@ -297,7 +297,7 @@ void GameLua::physicsSteps(float dt)
                 body->SetBullet(true);
         }
     }
-    world->ClearForces();
+    clearForces();
     call("clearLuaForceFunctions");
 }
 

@@ -110,10 +110,16 @@ void GameLua::waterStep(float dt)
                 }
                 const float px = x + force.offsetX;
                 const float py = y + force.offsetY;
-                // A NaN floatability leaves nothing sensible to apply.
+                // A NaN floatability leaves nothing sensible to apply, and a
+                // huge one a force that no body may take.
                 if (!withheld && std::isfinite(force.fx) && std::isfinite(force.fy) && std::isfinite(px) &&
-                    std::isfinite(py))
-                    body->ApplyForce(b2Vec2(force.fx, force.fy), b2Vec2(px, py), true);
+                    std::isfinite(py) && !applyForce(*object, b2Vec2(force.fx, force.fy), b2Vec2(px, py)) &&
+                    !waterForceWarned)
+                {
+                    LANG_LOG_WARNING("The water force on %s is beyond the bounds of a force and is left out\n",
+                                     name.c_str());
+                    waterForceWarned = true;
+                }
             }
         }
         else if (body->GetLinearDamping() != 0.0f && y < -waterLevel - 5.0f)

@@ -2,6 +2,7 @@
 
 #include "lua/LuaException.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -26,6 +27,26 @@ void requireFinite(const char* function, const std::string& object, const char* 
         refuse(function, object, std::string(argument) + " is not a finite number");
 }
 
+namespace
+{
+
+std::string text(float value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(value));
+    return buffer;
+}
+
+} // namespace
+
+void requireWithin(const char* function, const std::string& object, const char* argument, float value,
+                   float low, float high)
+{
+    requireFinite(function, object, argument, value);
+    if (value < low || value > high)
+        refuse(function, object, std::string(argument) + " must be from " + text(low) + " to " + text(high));
+}
+
 void requirePositive(const char* function, const std::string& object, const char* argument, float value)
 {
     requireFinite(function, object, argument, value);
@@ -40,24 +61,13 @@ void requireNotNegative(const char* function, const std::string& object, const c
         refuse(function, object, std::string(argument) + " must not be negative");
 }
 
-namespace
-{
-
-std::string text(float value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(value));
-    return buffer;
-}
-
-} // namespace
-
 void requireCoordinate(const char* function, const std::string& object, const char* argument, float value)
 {
     requireFinite(function, object, argument, value);
     if (std::fabs(value) > MAX_COORDINATE)
         refuse(function, object,
-               std::string(argument) + " must be from " + text(-MAX_COORDINATE) + " to " + text(MAX_COORDINATE));
+               std::string(argument) + " must be from " + text(-MAX_COORDINATE) + " to " +
+                   text(MAX_COORDINATE));
 }
 
 void requireSize(const char* function, const std::string& object, const char* argument, float value)
@@ -73,6 +83,105 @@ void requireDensity(const char* function, const std::string& object, float value
     requireNotNegative(function, object, "density", value);
     if (value > MAX_DENSITY)
         refuse(function, object, "density must be from 0 to " + text(MAX_DENSITY));
+    if (value != 0.0f && value < MIN_DENSITY)
+        refuse(function, object,
+               "density must be 0 or from " + text(MIN_DENSITY) + " to " + text(MAX_DENSITY));
+}
+
+ShapeMass checkMass(const char* function, const std::string& object, const char* argument,
+                    const b2Shape& shape, float density)
+{
+    // b2Body::ResetMassData for one fixture, step by step.
+    b2MassData data;
+    shape.ComputeMass(&data, density);
+    ShapeMass m;
+    m.mass = data.mass;
+    b2Vec2 centre = data.mass * data.center;
+    float inertia = data.I;
+    if (m.mass > 0.0f)
+    {
+        m.inverseMass = 1.0f / m.mass;
+        centre *= m.inverseMass;
+    }
+    if (inertia > 0.0f)
+        inertia -= m.mass * b2Dot(centre, centre);
+    m.centre = centre;
+    m.inertia = inertia;
+    if (inertia > 0.0f)
+        m.inverseInertia = 1.0f / inertia;
+    if (!(m.mass > 0.0f) || !std::isfinite(m.mass) || !std::isfinite(m.inverseMass) || !centre.IsValid() ||
+        !(inertia > 0.0f) || !std::isfinite(inertia) || !std::isfinite(m.inverseInertia))
+        refuse(function, object,
+               std::string(argument) + " leaves the object no finite mass and inertia above 0");
+    return m;
+}
+
+ShapeMass massOf(const b2Body* body)
+{
+    ShapeMass m;
+    m.centre = body->GetLocalCenter();
+    if (body->GetType() != b2_dynamicBody)
+        return m;
+    m.mass = body->GetMass();
+    m.inverseMass = m.mass > 0.0f ? 1.0f / m.mass : 0.0f;
+    // GetInertia is about the body's origin.
+    m.inertia = body->GetInertia() - m.mass * b2Dot(m.centre, m.centre);
+    m.inverseInertia = m.inertia > 0.0f ? 1.0f / m.inertia : 0.0f;
+    return m;
+}
+
+double inverseMassAt(const ShapeMass& mass, const b2Vec2& centre, const b2Vec2& anchor)
+{
+    double rx = static_cast<double>(anchor.x) - centre.x;
+    double ry = static_cast<double>(anchor.y) - centre.y;
+    // The solver's matrices hold the inverse inertia alone, times r and times r².
+    return mass.inverseMass + mass.inverseInertia * std::max(1.0, rx * rx + ry * ry);
+}
+
+double inverseMassAt(const b2Body* body, const b2Vec2& anchor)
+{
+    return inverseMassAt(massOf(body), body->GetWorldCenter(), anchor);
+}
+
+bool weldLeverFits(const ShapeMass& mass, const b2Vec2& centre, const b2Vec2& anchor)
+{
+    double rx = static_cast<double>(anchor.x) - centre.x;
+    double ry = static_cast<double>(anchor.y) - centre.y;
+    // The square of the lever over the square of the radius of gyration.
+    return static_cast<double>(mass.inverseInertia) * (rx * rx + ry * ry) <=
+           MAX_WELD_LEVER * MAX_WELD_LEVER * mass.inverseMass;
+}
+
+void checkImpulse(const char* function, const std::string& object, const b2Body* body, const b2Vec2& impulse,
+                  const b2Vec2& point)
+{
+    if (std::fabs(impulse.x) > MAX_FORCE || std::fabs(impulse.y) > MAX_FORCE)
+        refuse(function, object, "ix and iy must be from " + text(-MAX_FORCE) + " to " + text(MAX_FORCE));
+    if (body->GetType() != b2_dynamicBody)
+        return;
+    const ShapeMass m = massOf(body);
+    const b2Vec2& v = body->GetLinearVelocity();
+    double vx = v.x + static_cast<double>(m.inverseMass) * impulse.x;
+    double vy = v.y + static_cast<double>(m.inverseMass) * impulse.y;
+    if (std::sqrt(vx * vx + vy * vy) > MAX_SPEED)
+        refuse(function, object, "ix and iy would speed the object beyond " + text(MAX_SPEED) + " m/s");
+    const b2Vec2 c = body->GetWorldCenter();
+    double torque =
+        (static_cast<double>(point.x) - c.x) * impulse.y - (static_cast<double>(point.y) - c.y) * impulse.x;
+    double w = body->GetAngularVelocity() + static_cast<double>(m.inverseInertia) * torque;
+    if (std::fabs(w) > MAX_ANGULAR_SPEED)
+        refuse(function, object,
+               "ix and iy would turn the object beyond " + text(MAX_ANGULAR_SPEED) + " rad/s");
+}
+
+bool forcesFit(const b2Body* body, const b2Vec2& force, float torque, float step)
+{
+    double f = std::sqrt(static_cast<double>(force.x) * force.x + static_cast<double>(force.y) * force.y);
+    if (!(f <= MAX_FORCE) || !(std::fabs(torque) <= MAX_TORQUE))
+        return false;
+    const ShapeMass m = massOf(body);
+    return step * m.inverseMass * f <= MAX_SPEED &&
+           step * static_cast<double>(m.inverseInertia) * std::fabs(torque) <= MAX_ANGULAR_SPEED;
 }
 
 void requireUnlocked(const char* function, const std::string& object, const b2World* world)
@@ -97,7 +206,8 @@ void checkPolygon(const char* function, const std::string& object,
             refuse(function, object, "point " + std::to_string(i + 1) + " is not finite");
         if (std::fabs(v.x) > MAX_SIZE || std::fabs(v.y) > MAX_SIZE)
             refuse(function, object,
-                   "point " + std::to_string(i + 1) + " must lie within " + text(MAX_SIZE) + " of the position");
+                   "point " + std::to_string(i + 1) + " must lie within " + text(MAX_SIZE) +
+                       " of the position");
         // Box2D welds points this close and would lose the outline.
         const float weld = 0.5f * b2_linearSlop;
         for (const b2Vec2& p : ps)

@@ -19,34 +19,36 @@ void PhysicsObject::createBody()
     createFixture();
 }
 
+const b2Shape& PhysicsObject::makeShape(b2CircleShape& circle, b2PolygonShape& polygon) const
+{
+    if (shape == 0)
+    {
+        circle.m_radius = radius;
+        return circle;
+    }
+    if (shape == 1)
+    {
+        polygon.SetAsBox(width * 0.5f, height * 0.5f);
+        return polygon;
+    }
+    b2Vec2 points[b2_maxPolygonVertices];
+    int count = 0;
+    for (const auto& vertex : vertices)
+    {
+        if (count == b2_maxPolygonVertices)
+            break;
+        points[count++].Set(vertex.first, vertex.second);
+    }
+    polygon.Set(points, count);
+    return polygon;
+}
+
 void PhysicsObject::createFixture()
 {
     b2CircleShape circle;
     b2PolygonShape polygon;
     b2FixtureDef def;
-    if (shape == 0)
-    {
-        circle.m_radius = radius;
-        def.shape = &circle;
-    }
-    else if (shape == 1)
-    {
-        polygon.SetAsBox(width * 0.5f, height * 0.5f);
-        def.shape = &polygon;
-    }
-    else
-    {
-        b2Vec2 points[b2_maxPolygonVertices];
-        int count = 0;
-        for (const auto& vertex : vertices)
-        {
-            if (count == b2_maxPolygonVertices)
-                break;
-            points[count++].Set(vertex.first, vertex.second);
-        }
-        polygon.Set(points, count);
-        def.shape = &polygon;
-    }
+    def.shape = &makeShape(circle, polygon);
     def.density = density;
     def.friction = friction;
     def.restitution = restitution;

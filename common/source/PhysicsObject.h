@@ -12,7 +12,10 @@
 #include <vector>
 
 class b2Body;
+class b2CircleShape;
 class b2Fixture;
+class b2PolygonShape;
+class b2Shape;
 class b2World;
 
 namespace game
@@ -52,6 +55,10 @@ struct PhysicsObject
     /// The same table as objects.world[name].
     lua::LuaTable luaTable;
     float pendingVelocity[2] = {0, 0};
+    /// The forces applied to the body since the world last cleared them,
+    /// and their torque about the centre of mass.
+    float forceSum[2] = {0, 0};
+    float torqueSum = 0.0f;
     std::string name;
     std::string spriteName;
     /// Held with its sheet: scripts may release the sheet meanwhile.
@@ -82,6 +89,8 @@ struct PhysicsObject
     void createBody();
     /// The fixture of `shape` with this record as its user data.
     void createFixture();
+    /// The shape of the fields, in `circle` or `polygon`.
+    const b2Shape& makeShape(b2CircleShape& circle, b2PolygonShape& polygon) const;
     /// Replaces the first fixture (after a size change).
     void recreateFixture();
     /// A new table with the object's fields, stored in `luaTable` and as

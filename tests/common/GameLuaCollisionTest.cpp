@@ -311,7 +311,8 @@ TEST_F(GameLuaCollisionTest, ScriptErrorsInContactsArriveAfterTheStep)
         else
             EXPECT_TRUE(seq.isNil(1) || seq.getString(seq.size()) == "b");
 
-        h.run("createBox('later', '', 0, -10, 1, 1, 1, 0, 0, true, false, 0)\n"
+        // Near A: a weld with a long lever is refused.
+        h.run("createBox('later', '', 0, 8.5, 1, 1, 1, 0, 0, true, false, 0)\n"
               "createJoint({ type = 2, name = 'j', end1 = 'later', end2 = 'A' })\n"
               "removeObject('K')\n");
         EXPECT_NE(game.findBody("later"), nullptr);

@@ -87,7 +87,8 @@ TEST(PhysicsBadInputTest, RefusedScriptValuesChangeNothing)
         {"createCircle('n', '', 0, -1000001, 1, 1, 0, 0, false, 0)",
          "createCircle(\"n\"): y must be from -1000000 to 1000000", false},
         {"setPosition('a', 0, -2^63)", "setPosition(\"a\"): y must be from -1000000 to 1000000", false},
-        {"applyImpulse('b', 1, 1, 1e7, 0)", "applyImpulse(\"b\"): px must be from -1000000 to 1000000", false},
+        {"applyImpulse('b', 1, 1, 1e7, 0)", "applyImpulse(\"b\"): px must be from -1000000 to 1000000",
+         false},
         {"applyForceNative('b', 1, 1, 0, -1e30)",
          "applyForceNative(\"b\"): py must be from -1000000 to 1000000", false},
         {"createJoint({ type = 3, name = 'n', end1 = 'a', end2 = 'b', x1 = 1e30 })",
@@ -102,12 +103,64 @@ TEST(PhysicsBadInputTest, RefusedScriptValuesChangeNothing)
          "false, 0)",
          "createPolygon(\"n\"): point 3 must lie within 10000 of the position", false},
         // Box2D would find no inertia left once it moves this one to its centroid.
-        {"createPolygon('n', '', 0, 0, {{x = 7000, y = 7000}, {x = 7001, y = 7000}, {x = 7000, y = 7001}}, 1, "
+        {"createPolygon('n', '', 0, 0, {{x = 7000, y = 7000}, {x = 7001, y = 7000}, {x = 7000, y = 7001}}, "
+         "1, "
          "0, 0, true, false, 0)",
-         "createPolygon(\"n\"): the points lie too far from the position for the size of their outline", false},
+         "createPolygon(\"n\"): the points lie too far from the position for the size of their outline",
+         false},
         {"createCircle('n', '', 0, 0, 1e4, 1e38, 0.5, 0, false, 0)",
          "createCircle(\"n\"): density must be from 0 to 1000000", false},
         {"setDensity('a', 1e30)", "setDensity(\"a\"): density must be from 0 to 1000000", false},
+        // Densities so small that the mass or the inertia is no normal number.
+        {"createCircle('n', '', 0, 0, 1, 1e-45, 0.5, 0, true, 0)",
+         "createCircle(\"n\"): density must be 0 or from 1e-06 to 1000000", false},
+        {"createBox('n', '', 0, 5, 0.005, 0.005, 1e-34, 0, 0, true, false, 0)",
+         "createBox(\"n\"): density must be 0 or from 1e-06 to 1000000", false},
+        {"createBox('n', '', 0, 5, 1, 1, 1e-40, 0, 0, true, false, 0)",
+         "createBox(\"n\"): density must be 0 or from 1e-06 to 1000000", false},
+        {"setDensity('b', 1e-40) resizeCircle('b', 0.7)",
+         "setDensity(\"b\"): density must be 0 or from 1e-06 to 1000000", false},
+        {"setDensity('gone', 1e-40) setObjectParameter('b', 2, 1)",
+         "setDensity(\"gone\"): density must be 0 or from 1e-06 to 1000000", false},
+        // Finite values whose products overflow in the solver.
+        {"setWorldGravity(0, -3e38)", "setWorldGravity: y must be from -10000 to 10000", false},
+        {"setWorldGravity(1e5, 0)", "setWorldGravity: x must be from -10000 to 10000", false},
+        {"applyImpulse('b', 3e38, 0)", "applyImpulse(\"b\"): ix must be from -1e+24 to 1e+24", false},
+        {"applyImpulse('b', 1e6, 0)",
+         "applyImpulse(\"b\"): ix and iy would speed the object beyond 10000 m/s", false},
+        {"applyImpulse('b', 0, 100, 1e6, 20)",
+         "applyImpulse(\"b\"): ix and iy would turn the object beyond 1000 rad/s", false},
+        {"applyForceNative('b', 0, -3e38, 0, 0)", "applyForceNative(\"b\"): fy must be from -1e+24 to 1e+24",
+         false},
+        {"for i = 1, 3 do applyForceNative('b', 1e6, 0, 3, 20) end",
+         "applyForceNative(\"b\"): fx and fy with the forces before them in this step would change the speed "
+         "of "
+         "the object by more than 10000 m/s or 1000 rad/s",
+         false},
+        {"setVelocity('b', 1e30, 0)", "setVelocity(\"b\"): vx must be from -10000 to 10000", false},
+        {"setAngularVelocity('b', -1e5)", "setAngularVelocity(\"b\"): w must be from -1000 to 1000", false},
+        {"setLinearDamping('b', 1e30)", "setLinearDamping(\"b\"): damping must be from 0 to 10000", false},
+        {"setFriction('a', 3e38)", "setFriction(\"a\"): friction must be from 0 to 1000", false},
+        {"setRestitution('a', 1e30)", "setRestitution(\"a\"): restitution must be from 0 to 1000", false},
+        {"setMaxTranslation(1e30)", "setMaxTranslation: value must be from 0 to 100", false},
+        {"createJoint({ type = 1, name = 'n', end1 = 'a', end2 = 'b', frequency = 1e30 })",
+         "createJoint(\"n\"): frequency must not be above 1000", false},
+        {"createJoint({ type = 1, name = 'n', end1 = 'a', end2 = 'b', dampingRatio = 1e30 })",
+         "createJoint(\"n\"): dampingRatio must be from 0 to 1000", false},
+        {"createJoint({ type = 3, name = 'n', end1 = 'a', end2 = 'b', motorSpeed = 1e30 })",
+         "createJoint(\"n\"): motorSpeed must be from -1000 to 1000", false},
+        {"createJoint({ type = 4, name = 'n', end1 = 'a', end2 = 'b', worldAxisX = 1, maxTorque = 3e38 })",
+         "createJoint(\"n\"): maxTorque must be from 0 to 1e+24", false},
+        {"createJoint({ type = 3, name = 'n', end1 = 'a', end2 = 'b', lowerLimit = -1e30 })",
+         "createJoint(\"n\"): lowerLimit must be from -1000000 to 1000000", false},
+        {"createJoint({ type = 3, name = 'n', end1 = 'a', end2 = 'b', x1 = 1e6 })",
+         "createJoint(\"n\"): end1 and end2 are too light for joint anchors this far from their centres",
+         false},
+        {"createJoint({ type = 2, name = 'n', end1 = 'a', end2 = 'b', x1 = 500, x2 = 500 })",
+         "createJoint(\"n\"): x1, y1, x2 and y2 put the weld too far from the centres of end1 and end2",
+         false},
+        {"setJointParameters({ name = 'j', motorSpeed = 1e30 })",
+         "setJointParameters(\"j\"): motorSpeed must be from -1000 to 1000", false},
         // Material values.
         {"createBox('n', '', 0, 5, 1, 1, -1, 0, 0, true, false, 0)",
          "createBox(\"n\"): density must not be negative", false},
@@ -262,17 +315,21 @@ void stepWith(const std::string& script)
 TEST(PhysicsBadInputTest, ValuesAtTheBoundsAreTaken)
 {
     const char* cases[] = {
-        "createBox('n', '', 1e6, -1e6, 1e4, 1e4, 1e6, 0, 0, true, false, 0) setVelocity('n', 1e30, -1e30)",
+        "createBox('n', '', 1e6, -1e6, 1e4, 1e4, 1e6, 0, 0, true, false, 0) setVelocity('n', 1e4, -1e4)",
         "createBox('n', '', 0, 5, 0.005, 0.005, 1e6, 0, 0, true, false, 0)",
-        "createCircle('n', '', -1e6, 1e6, 0.005, 1e-30, 0, 0, false, 0)",
+        "createCircle('n', '', -1e6, 1e6, 0.005, 1e-6, 0, 0, false, 0)\n"
+        "setWorldGravity(-1e4, 1e4) setAngularVelocity('n', -1e3) applyImpulse('n', 1e-7, 0)",
         "createCircle('n', '', 0, 5, 1e4, 1e6, 0, 0, false, 0)",
-        "createPolygon('n', '', 0, 0, {{x = -1e4, y = -1e4}, {x = 1e4, y = -1e4}, {x = 1e4, y = 1e4}}, 1e6, 0, 0, "
+        "createPolygon('n', '', 0, 0, {{x = -1e4, y = -1e4}, {x = 1e4, y = -1e4}, {x = 1e4, y = 1e4}}, 1e6, "
+        "0, 0, "
         "true, false, 0)",
-        "createPolygon('n', '', 0, 5, {{x = 70, y = 70}, {x = 71, y = 70}, {x = 70, y = 71}}, 1e-3, 0, 0, true, "
+        "createPolygon('n', '', 0, 5, {{x = 70, y = 70}, {x = 71, y = 70}, {x = 70, y = 71}}, 1e-3, 0, 0, "
+        "true, "
         "false, 0)",
-        "createBox('n', '', 1e6, 1e6, 1, 1, 1, 0, 0, true, false, 0)\n"
-        "createJoint({ type = 3, name = 'r', end1 = 'a', end2 = 'n', x1 = 1e6, y1 = -1e6 })\n"
-        "createJoint(0, 0, 0, 0, 0, 1e6, -1e6, -1e6, 1e6, { type = 1, name = 'd', end1 = 'b', end2 = 'n', "
+        // Anchors far from the heavy end only: a light end far from its anchor is refused.
+        "createBox('n', '', 1e6, 1e6, 1e4, 1e4, 1e6, 0, 0, true, false, 0)\n"
+        "createJoint({ type = 3, name = 'r', end1 = 'n', end2 = 'a', x1 = -1e6, y1 = -999980 })\n"
+        "createJoint(0, 0, 0, 0, 0, 3, 20, -1e6, 1e6, { type = 1, name = 'd', end1 = 'b', end2 = 'n', "
         "coordType = 1 })",
     };
     for (const char* c : cases)
