@@ -46,11 +46,11 @@ inline CreateContextFunction loadCreateContext(std::string& error)
 }
 
 /// Closes the display at exit. Mesa's software rasterizer keeps a pool of
-/// worker threads per display until the display closes; left running, they
-/// are still there when the leak checker stops every thread to scan them,
-/// and on a busy machine that scan has crashed. The libraries loaded by then
-/// are kept mapped: the driver's static data stays scanned as before, and
-/// destructors that run later still find their code.
+/// worker threads per display until the display closes; closed here, the
+/// leak checker at exit has only the threads of the test itself to stop and
+/// scan. The libraries loaded by then are kept mapped: the driver's static
+/// data stays scanned as before, and destructors that run later still find
+/// their code.
 inline void stopVideoAtExit()
 {
     dl_iterate_phdr(
