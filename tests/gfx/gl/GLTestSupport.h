@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -44,9 +45,28 @@ inline CreateContextFunction loadCreateContext(std::string& error)
     return reinterpret_cast<CreateContextFunction>(symbol);
 }
 
-/// Starts SDL's X11 video once per process and keeps it: quitting it unloads
-/// the OpenGL driver, and starting it again soon after may fail. Returns the
-/// reason when there is no display, else "".
+/// Closes the display at exit. Mesa's software rasterizer keeps a pool of
+/// worker threads per display until the display closes; closed here, the
+/// leak checker at exit has only the threads of the test itself to stop and
+/// scan. The libraries loaded by then are kept mapped: the driver's static
+/// data stays scanned as before, and destructors that run later still find
+/// their code.
+inline void stopVideoAtExit()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*)
+        {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+/// Starts SDL's X11 video once per process and keeps it until exit: quitting
+/// it unloads the OpenGL driver, and starting it again soon after may fail.
+/// Returns the reason when there is no display, else "".
 inline const std::string& startVideo()
 {
     static const std::string error = []
@@ -54,6 +74,8 @@ inline const std::string& startVideo()
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return std::string("no display: ") + SDL_GetError();
+        // Runs before the leak checker, whose handler was registered first.
+        std::atexit(stopVideoAtExit);
         return std::string();
     }();
     return error;
