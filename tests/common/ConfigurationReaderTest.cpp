@@ -7,6 +7,7 @@
 #include "io/IOException.h"
 #include "lua/LuaException.h"
 #include "support/TempFolder.h"
+#include "support/StubOS.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +17,7 @@
 namespace
 {
 
-class StubOS : public framework::OSInterface
-{
-public:
-    void reservedHookA(int32_t, int32_t) override {}
-    std::string getBasePath() override { return ""; }
-    void setResolution(int, int) override {}
-    void setOrientation(int) override {}
-    void setGameOff(bool) override {}
-    bool shouldDisableAudio() override { return false; }
-    void resume() override {}
-    void pause() override {}
-    void setFullScreenMode(bool) override {}
-    bool isInFullScreenMode() override { return false; }
-    bool captureMouse(bool) override { return true; }
-    bool isMouseCaptured() override { return false; }
-    bool setMousePosition(int, int) override { return false; }
-    void setCursor(const std::string&) override {}
-};
+using test::StubOS;
 
 /// A game folder with one configuration file, read as the host does: the
 /// folder is the data folder, and the settings start empty.

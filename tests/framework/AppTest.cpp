@@ -2,6 +2,7 @@
 #include "framework/AppConfig.h"
 #include "framework/KeyCode.h"
 #include "framework/OSInterface.h"
+#include "support/StubOS.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +16,7 @@ using framework::App;
 using framework::KeyCode;
 using framework::Touch;
 
-class StubOS : public framework::OSInterface
-{
-public:
-    std::string basePath;
-
-    void reservedHookA(int32_t, int32_t) override {}
-    std::string getBasePath() override { return basePath; }
-    void setResolution(int, int) override {}
-    void setOrientation(int) override {}
-    void setGameOff(bool) override {}
-    bool shouldDisableAudio() override { return false; }
-    void resume() override {}
-    void pause() override {}
-    void setFullScreenMode(bool) override {}
-    bool isInFullScreenMode() override { return false; }
-    bool captureMouse(bool) override { return true; }
-    bool isMouseCaptured() override { return false; }
-    bool setMousePosition(int, int) override { return false; }
-    void setCursor(const std::string&) override {}
-};
+using test::StubOS;
 
 class BareApp : public App
 {

@@ -7,6 +7,7 @@
 #include "io/DataFolders.h"
 #include "lang/Exception.h"
 #include "support/TempFolder.h"
+#include "support/StubOS.h"
 
 #include <gtest/gtest.h>
 
@@ -20,25 +21,7 @@ namespace
 const std::string KEY_A(64, 'a');
 const std::string KEY_B(64, 'b');
 
-/// The host's answers that the configuration reader asks for.
-class StubOS : public framework::OSInterface
-{
-public:
-    void reservedHookA(int32_t, int32_t) override {}
-    std::string getBasePath() override { return ""; }
-    void setResolution(int, int) override {}
-    void setOrientation(int) override {}
-    void setGameOff(bool) override {}
-    bool shouldDisableAudio() override { return false; }
-    void resume() override {}
-    void pause() override {}
-    void setFullScreenMode(bool) override {}
-    bool isInFullScreenMode() override { return false; }
-    bool captureMouse(bool) override { return true; }
-    bool isMouseCaptured() override { return false; }
-    bool setMousePosition(int, int) override { return false; }
-    void setCursor(const std::string&) override {}
-};
+using test::StubOS;
 
 /// Writes `settings` as config.lua and reads it as the game does, from its
 /// data folder.
