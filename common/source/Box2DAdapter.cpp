@@ -34,6 +34,14 @@ void springOf(float frequency, float dampingRatio, float effectiveMass, float& s
     damping = static_cast<float>(2.0 * effectiveMass * dampingRatio * omega);
 }
 
+void copyBase(b2JointDef& def, b2Joint* joint)
+{
+    def.bodyA = joint->GetBodyA();
+    def.bodyB = joint->GetBodyB();
+    def.collideConnected = joint->GetCollideConnected();
+    def.userData = joint->GetUserData();
+}
+
 } // namespace
 
 float distanceEffectiveMass(const b2Body* bodyA, const b2Body* bodyB, const b2Vec2& worldAnchorA,
@@ -95,6 +103,82 @@ void setDistanceSpring(b2DistanceJoint* joint, float frequency, float dampingRat
         joint->SetStiffness(0.0f);
         joint->SetDamping(0.0f);
     }
+}
+
+b2Joint* rebuildJoint(b2World& world, b2Joint* joint)
+{
+    b2Joint* rebuilt = nullptr;
+    switch (joint->GetType())
+    {
+    case e_distanceJoint:
+    {
+        auto* old = static_cast<b2DistanceJoint*>(joint);
+        b2DistanceJointDef def;
+        copyBase(def, old);
+        def.localAnchorA = old->GetLocalAnchorA();
+        def.localAnchorB = old->GetLocalAnchorB();
+        def.length = old->GetLength();
+        def.minLength = old->GetMinLength();
+        def.maxLength = old->GetMaxLength();
+        def.stiffness = old->GetStiffness();
+        def.damping = old->GetDamping();
+        rebuilt = world.CreateJoint(&def);
+        break;
+    }
+    case e_weldJoint:
+    {
+        auto* old = static_cast<b2WeldJoint*>(joint);
+        b2WeldJointDef def;
+        copyBase(def, old);
+        def.localAnchorA = old->GetLocalAnchorA();
+        def.localAnchorB = old->GetLocalAnchorB();
+        def.referenceAngle = old->GetReferenceAngle();
+        def.stiffness = old->GetStiffness();
+        def.damping = old->GetDamping();
+        rebuilt = world.CreateJoint(&def);
+        break;
+    }
+    case e_revoluteJoint:
+    {
+        auto* old = static_cast<b2RevoluteJoint*>(joint);
+        b2RevoluteJointDef def;
+        copyBase(def, old);
+        def.localAnchorA = old->GetLocalAnchorA();
+        def.localAnchorB = old->GetLocalAnchorB();
+        def.referenceAngle = old->GetReferenceAngle();
+        def.enableLimit = old->IsLimitEnabled();
+        def.lowerAngle = old->GetLowerLimit();
+        def.upperAngle = old->GetUpperLimit();
+        def.enableMotor = old->IsMotorEnabled();
+        def.motorSpeed = old->GetMotorSpeed();
+        def.maxMotorTorque = old->GetMaxMotorTorque();
+        rebuilt = world.CreateJoint(&def);
+        break;
+    }
+    case e_prismaticJoint:
+    {
+        auto* old = static_cast<b2PrismaticJoint*>(joint);
+        b2PrismaticJointDef def;
+        copyBase(def, old);
+        def.localAnchorA = old->GetLocalAnchorA();
+        def.localAnchorB = old->GetLocalAnchorB();
+        def.localAxisA = old->GetLocalAxisA();
+        def.referenceAngle = old->GetReferenceAngle();
+        def.enableLimit = old->IsLimitEnabled();
+        def.lowerTranslation = old->GetLowerLimit();
+        def.upperTranslation = old->GetUpperLimit();
+        def.enableMotor = old->IsMotorEnabled();
+        def.motorSpeed = old->GetMotorSpeed();
+        def.maxMotorForce = old->GetMaxMotorForce();
+        rebuilt = world.CreateJoint(&def);
+        break;
+    }
+    default:
+        // The scripts make no other kind.
+        return joint;
+    }
+    world.DestroyJoint(joint);
+    return rebuilt;
 }
 
 } // namespace box2d_adapter

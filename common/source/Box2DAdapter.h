@@ -22,4 +22,10 @@ void setDistanceSpring(b2DistanceJointDef& def, float frequency, float dampingRa
 /// The same for a joint that exists, at its current rest length.
 void setDistanceSpring(b2DistanceJoint* joint, float frequency, float dampingRatio);
 
+/// Replaces `joint` with a like joint (same bodies, anchors, reference
+/// angle, axis, length, spring, limits, motor and user data) whose
+/// accumulated impulses are 0, and returns it; Box2D offers no other way to
+/// drop impulses that are not finite. The world must not be locked.
+b2Joint* rebuildJoint(b2World& world, b2Joint* joint);
+
 } // namespace box2d_adapter

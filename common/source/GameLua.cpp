@@ -1,5 +1,6 @@
 #include "GameLua.h"
 
+#include "Box2DAdapter.h"
 #include "ContactHandler.h"
 #include "DataKeys.h"
 #include "DebugConsole.h"
@@ -498,8 +499,48 @@ bool GameLua::RayCollide(void*, b2Fixture*)
 
 void GameLua::stepWorld(float step)
 {
+    poseGuard.record(*world);
     world->Step(step, 10, 10);
+    const std::vector<PoseGuard::Restored>& restored = poseGuard.restore(*world);
+    if (!restored.empty())
+        reportRestored(restored);
     rethrowContactError();
+}
+
+void GameLua::reportRestored(const std::vector<PoseGuard::Restored>& restored)
+{
+    std::vector<std::string> staticObjects;
+    for (const PoseGuard::Restored& entry : restored)
+    {
+        // The joints' impulses are not finite either; the scripts and the
+        // next step would read them.
+        for (b2JointEdge* edge = entry.notFinite ? entry.body->GetJointList() : nullptr; edge != nullptr;)
+        {
+            b2Joint* joint = edge->joint;
+            // The rebuilt joint's edge goes to the head of the list.
+            edge = edge->next;
+            b2Joint* rebuilt = box2d_adapter::rebuildJoint(*world, joint);
+            for (JointRecord& record : jointRecords)
+                if (record.joint == joint)
+                    record.joint = rebuilt;
+        }
+        PhysicsObject* object = PhysicsObject::ofFixture(entry.body->GetFixtureList());
+        if (object == nullptr)
+            continue;
+        if (entry.body->GetType() == b2_staticBody)
+            staticObjects.push_back(object->name);
+        if (object->restoreWarned)
+            continue;
+        object->restoreWarned = true;
+        LANG_LOG_WARNING("Physics: %s %s in a step and was put back where it was, at rest\n",
+                         object->name.c_str(),
+                         entry.notFinite ? "lost its finite pose" : "went beyond the bounds of a position");
+    }
+    // Last and by name: the end of a contact may run a script that removes
+    // objects.
+    for (const std::string& name : staticObjects)
+        if (PhysicsObject* object = findObject(name))
+            PoseGuard::stop(object->body);
 }
 
 void GameLua::rethrowContactError()

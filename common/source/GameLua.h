@@ -2,6 +2,7 @@
 
 #include "JointRecord.h"
 #include "LevelCheck.h"
+#include "PoseGuard.h"
 #include "ThemeLayer.h"
 
 #include "lang/Mutex.h"
@@ -678,6 +679,11 @@ private:
     bool applyForce(PhysicsObject& object, const b2Vec2& force, const b2Vec2& point);
     /// The world's ClearForces, and the sums kept beside it.
     void clearForces();
+    /// Puts back, after each step, the bodies whose pose left its bounds.
+    PoseGuard poseGuard;
+    /// Rebuilds the joints of the bodies put back for a value that was not
+    /// finite, stops the static ones, and warns once per object.
+    void reportRestored(const std::vector<PoseGuard::Restored>& restored);
     bool matrixShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) const;
     void matrixBeginContact(b2Contact* contact);
     void matrixEndContact(b2Contact* contact);

@@ -75,6 +75,8 @@ struct PhysicsObject
     bool wasAwake = false;
     bool collides = false;
     bool destroyTimerActive = false;
+    /// Whether a warning said that the pose guard put it back.
+    bool restoreWarned = false;
     /// Seconds left.
     float destroyTimer = 0.0f;
     bool stretchEnabled = false;

@@ -217,22 +217,25 @@ void expectFinite(GameLua& game, const std::string& call)
     }
 }
 
-TEST(PhysicsRandomCallsTest, EveryValueStaysFiniteThroughSteps)
+const int CALLS_PER_ROUND = 500;
+
+/// Runs the campaign of `rounds` seeds from `firstSeed`; returns the number
+/// of calls refused.
+int runCampaign(unsigned firstSeed, int rounds)
 {
-    const int rounds = 8;
-    const int callsPerRound = 500;
     int refused = 0;
     for (int round = 0; round < rounds; ++round)
     {
-        SCOPED_TRACE("round " + std::to_string(round));
-        Campaign campaign(1234u + static_cast<unsigned>(round));
+        const unsigned seed = firstSeed + static_cast<unsigned>(round);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Campaign campaign(seed);
         test::GameLuaHarness h;
         GameLua& game = h.start(test::physicsScript());
         h.run("function playWaterSplash() end");
         game.takeLevelTables();
         game.setPhysicsEnabled(true);
         std::string last;
-        for (int i = 0; i < callsPerRound; ++i)
+        for (int i = 0; i < CALLS_PER_ROUND; ++i)
         {
             last = campaign.call();
             try
@@ -261,11 +264,42 @@ TEST(PhysicsRandomCallsTest, EveryValueStaysFiniteThroughSteps)
         }
         b2SetMaxTranslation(2.0f);
         if (testing::Test::HasFatalFailure())
+            break;
+    }
+    return refused;
+}
+
+const unsigned FIRST_SEED = 1234u;
+
+TEST(PhysicsRandomCallsTest, EveryValueStaysFiniteThroughSteps)
+{
+    const int rounds = 8;
+    int refused = runCampaign(FIRST_SEED, rounds);
+    if (testing::Test::HasFatalFailure())
+        return;
+    // Both sides are reached: most calls are taken, many refused.
+    EXPECT_GT(refused, rounds * CALLS_PER_ROUND / 10);
+    EXPECT_LT(refused, rounds * CALLS_PER_ROUND * 7 / 10);
+}
+
+// Seeds of the long campaign whose calls made the solver diverge before the
+// pose guard (the first: a polygon 10 km long on a prismatic joint whose
+// light end a script moved).
+TEST(PhysicsRandomCallsTest, SeedsThatOnceDivergedStayFinite)
+{
+    for (unsigned round : {79u, 113u, 126u})
+    {
+        runCampaign(FIRST_SEED + round, 1);
+        if (testing::Test::HasFatalFailure())
             return;
     }
-    // Both sides are reached: most calls are taken, many refused.
-    EXPECT_GT(refused, rounds * callsPerRound / 10);
-    EXPECT_LT(refused, rounds * callsPerRound * 7 / 10);
+}
+
+// The long campaign (half a minute under the sanitizers): run by hand with
+// --gtest_also_run_disabled_tests.
+TEST(PhysicsRandomCallsTest, DISABLED_LongCampaignStaysFinite)
+{
+    runCampaign(FIRST_SEED, 150);
 }
 
 } // namespace
