@@ -1,5 +1,7 @@
 #include "Box2DAdapter.h"
 
+#include "support/Box2DBodies.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,17 +11,7 @@
 namespace
 {
 
-b2Body* addBox(b2World& world, b2BodyType type, const b2Vec2& position)
-{
-    b2BodyDef def;
-    def.type = type;
-    def.position = position;
-    b2Body* body = world.CreateBody(&def);
-    b2PolygonShape box;
-    box.SetAsBox(0.5f, 0.5f);
-    body->CreateFixture(&box, 1.0f);
-    return body;
-}
+using test::addBox;
 
 /// Every parameter a joint's getters show, in one comparable list.
 std::vector<float> parametersOf(b2Joint* joint)
