@@ -146,6 +146,12 @@ void LuaState::open()
     lua_pushlightuserdata(state, state);
     lua_pushlightuserdata(state, this);
     lua_rawset(state, LUA_REGISTRYINDEX);
+    // The head of luaL_ref's free list (slot 0, 0 for an empty list) exists
+    // from the start, so releasing a reference writes only slots that exist:
+    // it never allocates and cannot fail on an interpreter out of memory,
+    // which destructors rely on.
+    lua_pushinteger(state, 0);
+    lua_rawseti(state, LUA_REGISTRYINDEX, 0);
 
     static const luaL_Reg libraries[] = {
         {"", luaopen_base},
