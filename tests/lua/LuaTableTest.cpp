@@ -2,7 +2,10 @@
 
 #include "lua/LuaTableVisitor.h"
 
+#include "lua/LuaApi.h"
+
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -225,3 +228,69 @@ TEST_F(LuaTableTest, VisitOfADeepTableRaisesInsteadOfCrashing)
 }
 
 } // namespace
+
+namespace
+{
+
+/// Lua's default allocator that refuses every new or larger block.
+void* refusingGrowth(void*, void* block, size_t oldSize, size_t newSize)
+{
+    if (newSize == 0)
+    {
+        std::free(block);
+        return nullptr;
+    }
+    if (newSize > oldSize)
+        return nullptr;
+    return std::realloc(block, newSize);
+}
+
+/// Sets registry[key] under the refusing allocator; fails when that needs
+/// a larger hash part.
+int setRegistryWithoutGrowth(lua_State* L)
+{
+    const int key = *static_cast<int*>(lua_touserdata(L, 1));
+    lua_setallocf(L, refusingGrowth, nullptr);
+    lua_pushboolean(L, 1);
+    lua_rawseti(L, LUA_REGISTRYINDEX, key);
+    return 0;
+}
+
+} // namespace
+
+TEST_F(LuaTableTest, ReleasingAReferenceTakesNoMemory)
+{
+    // Destructors release references, also on an interpreter out of memory.
+    lua::LuaState fresh;
+    lua_State* L = fresh.getLuaState();
+    std::vector<lua::LuaTable> tables;
+    tables.reserve(40);
+    for (int i = 0; i < 40; ++i)
+        tables.emplace_back(&fresh);
+    // A reference released and taken again empties the free list, and the
+    // registry then grows: its hash part is made anew.
+    tables.pop_back();
+    tables.emplace_back(&fresh);
+    int key = 1000000;
+    for (int i = 0; i < 100; ++i, ++key)
+    {
+        lua_pushboolean(L, 1);
+        lua_rawseti(L, LUA_REGISTRYINDEX, key);
+    }
+    void* data = nullptr;
+    const lua_Alloc allocator = lua_getallocf(L, &data);
+    // Fill the registry until one more key would make it grow.
+    for (;; ++key)
+    {
+        const int status = lua_cpcall(L, setRegistryWithoutGrowth, &key);
+        lua_setallocf(L, allocator, data);
+        if (status != 0)
+        {
+            lua_pop(L, 1);
+            break;
+        }
+    }
+    lua_setallocf(L, refusingGrowth, nullptr);
+    EXPECT_NO_THROW(tables.clear());
+    lua_setallocf(L, allocator, data);
+}
