@@ -192,10 +192,10 @@ void GameLua::preserveUnreadable(const std::string& path)
 
 void GameLua::writeLuaTableFile(const std::string& path, const lua::LuaTable& table, bool encrypted)
 {
+    lang::Ptr<io::ByteArrayOutputStream> text(new io::ByteArrayOutputStream);
+    table.write(*text, 0, false);
     if (encrypted)
     {
-        lang::Ptr<io::ByteArrayOutputStream> text(new io::ByteArrayOutputStream);
-        table.write(*text, 0, false);
         std::vector<uint8_t> cipher;
         util::AES(saveDataKey, util::KEYLENGTH_FROM_KEY).encrypt(text->getBytes(), cipher);
         // The copy aside must exist before the old file can be replaced; if
@@ -207,8 +207,6 @@ void GameLua::writeLuaTableFile(const std::string& path, const lua::LuaTable& ta
     }
     else
     {
-        lang::Ptr<io::ByteArrayOutputStream> text(new io::ByteArrayOutputStream);
-        table.write(*text, 0, false);
         // Replaced only when written whole: a failed save keeps the old file.
         lang::Ptr<io::ReplacingFileOutputStream> out(new io::ReplacingFileOutputStream(app->getPath(path)));
         writeAll(*out, text->getBytes());

@@ -78,11 +78,7 @@ protected:
 
     std::vector<std::string> errors()
     {
-        std::vector<std::string> out;
-        for (const CapturedRecord& r : log.take())
-            if (r.level == lang::log::ERROR)
-                out.push_back(r.message);
-        return out;
+        return log.takeMessages(lang::log::ERROR);
     }
 
     void writeLevel(const std::string& file, const std::string& text)

@@ -154,10 +154,7 @@ TEST_F(GameLuaTest, SaveBeyondItsBoundIsKeptAsideAndTheGameStartsWithout)
         h.run("settings.c = 3");
         h.destroy();
 
-        std::vector<std::string> errors;
-        for (const test::CapturedRecord& r : log.take())
-            if (r.level == lang::log::ERROR)
-                errors.push_back(r.message);
+        const std::vector<std::string> errors = log.takeMessages(lang::log::ERROR);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find("settings.lua"), std::string::npos) << errors[0];
         EXPECT_EQ(test::readFile(h.savePath("settings.lua.unreadable")), old);
@@ -231,10 +228,7 @@ TEST_F(GameLuaTest, SavesThatWouldWorkOrGrowAreReadInAnInstant)
     game.set("settings", loaded);
     harness.run("settings.c = 3");
     harness.destroy();
-    std::vector<std::string> errors;
-    for (const test::CapturedRecord& r : log.take())
-        if (r.level == lang::log::ERROR)
-            errors.push_back(r.message);
+    const std::vector<std::string> errors = log.takeMessages(lang::log::ERROR);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("settings.lua"), std::string::npos) << errors[0];
     struct stat aside;
@@ -257,10 +251,7 @@ TEST_F(GameLuaTest, TablesThatAllReferToEachOtherFailTheirSaveAtOnce)
     harness.destroy();
     // The whole walk took minutes in the sanitizer build.
     EXPECT_LT(secondsSince("linkedTablesQuitMicroseconds", start), test::timeLimit(1.0));
-    std::vector<std::string> errors;
-    for (const test::CapturedRecord& r : log.take())
-        if (r.level == lang::log::ERROR)
-            errors.push_back(r.message);
+    const std::vector<std::string> errors = log.takeMessages(lang::log::ERROR);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Table settings not saved"), std::string::npos) << errors[0];
 

@@ -47,6 +47,16 @@ public:
         return out;
     }
 
+    /// Takes every record and returns the messages of those at `level`.
+    std::vector<std::string> takeMessages(int level)
+    {
+        std::vector<std::string> out;
+        for (const CapturedRecord& r : take())
+            if (r.level == level)
+                out.push_back(r.message);
+        return out;
+    }
+
     /// The records on `channel` at `level`.
     std::vector<CapturedRecord> on(const std::string& channel, int level)
     {
