@@ -404,13 +404,13 @@ public:
     /// Set while a level loads: contacts change nothing.
     void setLevelLoading(bool loading) { levelLoading = loading; }
 
-
     // Interface drawing (GameLuaInterface.cpp).
     void drawRect(float r, float g, float b, float a, float x1, float y1, float x2, float y2, bool keepState);
     /// Draws nothing for an unknown sprite or a sheet without a texture.
     void drawTexturedRect(std::string sprite, float x1, float y1, float x2, float y2, bool ignored);
     void drawLine2D(float x1, float y1, float x2, float y2, float width, float r, float g, float b, float a);
-    void drawRectLines(float x1, float y1, float x2, float y2, float width, float r, float g, float b, float a);
+    void drawRectLines(float x1, float y1, float x2, float y2, float width, float r, float g, float b,
+                       float a);
     /// box, x, y, width, height, hAnchor, vAnchor [, colour].
     int drawBoxNative(lua::LuaState* state);
     /// element, x, y [, scaleX, scaleY [, rotation [, scale]]].
@@ -533,9 +533,10 @@ private:
     int levelLimits[2];
 
     std::vector<uint8_t> saveDataKey;
-    /// Saves that exist but did not decrypt or were past their bound: moved
-    /// aside before they are replaced, so a wrong key never wipes them.
-    std::set<std::string> unreadableSaves;
+    /// Saves that exist but were not read whole (they did not decrypt, were
+    /// past their bound or malformed), with why: moved aside before they are
+    /// replaced, so a wrong key never wipes them.
+    std::map<std::string, std::string> unreadableSaves;
 
     lang::Ptr<pf::VideoPlayer> videoPlayer;
     lang::Ptr<pf::AppSettings> appSettings;
@@ -645,7 +646,8 @@ private:
     void exportTouches();
     void startAudioWithFocus();
     void playRollingSounds();
-    /// Moves the file aside as "<path>.unreadable" when it could not be read.
+    /// Moves the file aside as "<path>.unreadable" when it was not read
+    /// whole, the copies kept before as "<path>.unreadable.2" and on.
     void preserveUnreadable(const std::string& path);
     PhysicsObject* findObject(const std::string& name) const;
 
@@ -670,8 +672,8 @@ private:
                          const b2Shape& shape, float density);
     /// Refuses `argument` when `body` with `mass` would leave one of its
     /// joints an end too light for the solver.
-    void checkJointEnds(const char* function, const std::string& name, const char* argument, const b2Body* body,
-                        const physics_checks::ShapeMass& mass) const;
+    void checkJointEnds(const char* function, const std::string& name, const char* argument,
+                        const b2Body* body, const physics_checks::ShapeMass& mass) const;
     /// The name of the joint record of `joint`.
     std::string jointName(const b2Joint* joint) const;
     /// Applies `force` at `point` unless the forces of the step would then

@@ -11,14 +11,14 @@
 #include "io/ByteArrayOutputStream.h"
 #include "io/DataFolders.h"
 #include "io/FileSystem.h"
-#include "io/ReplacingFileOutputStream.h"
 #include "io/IOException.h"
+#include "io/ReplacingFileOutputStream.h"
 #include "lang/Exception.h"
 #include "lang/Log.h"
 #include "lang/ReportException.h"
-#include "lua/LuaTableReader.h"
 #include "lua/LuaException.h"
 #include "lua/LuaState.h"
+#include "lua/LuaTableReader.h"
 #include "util/AES.h"
 
 namespace
@@ -37,13 +37,13 @@ std::vector<uint8_t> readAll(io::InputStream& in)
     return data != nullptr ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
 }
 
-/// Throws lang::Exception without a message when the bytes do not decrypt.
-std::vector<uint8_t> decrypt(const std::vector<uint8_t>& key, const std::vector<uint8_t>& cipher)
+/// How many copies of unreadable saves are kept aside per save, the newest
+/// first: "<file>.unreadable", then "<file>.unreadable.2" and on.
+const int KEPT_ASIDE = 5;
+
+std::string keptAsideName(const std::string& path, int number)
 {
-    std::vector<uint8_t> plain;
-    if (!util::AES(key, util::KEYLENGTH_FROM_KEY).decrypt(cipher, plain))
-        throw lang::Exception();
-    return plain;
+    return path + ".unreadable" + (number > 1 ? "." + std::to_string(number) : std::string());
 }
 
 void writeAll(io::OutputStream& out, const std::vector<uint8_t>& bytes)
@@ -73,7 +73,7 @@ lua::LuaTable GameLua::loadSavedTable(const std::string& fileName)
     {
         LANG_LOG_ERROR("%s exceeds the bounds of a saved table (%lld bytes); the game starts without it\n",
                        fileName.c_str(), size);
-        unreadableSaves.insert(fileName);
+        unreadableSaves[fileName] = "past the bounds of a saved table";
         return table;
     }
     std::vector<uint8_t> cipher;
@@ -82,26 +82,28 @@ lua::LuaTable GameLua::loadSavedTable(const std::string& fileName)
         lang::Ptr<io::InputStream> in(new io::AppDataInputStream(fileName));
         cipher = readAll(*in);
     }
-    catch (const lang::Exception&)
+    catch (const lang::Exception& e)
     {
+        // It is there, so it is not replaced unread.
+        LANG_LOG_ERROR("%s could not be read: %s\n", fileName.c_str(), e.what());
+        unreadableSaves[fileName] = "not readable";
         return table;
     }
     // A file that grew after it was measured.
     if (cipher.size() > MAX_SAVE_BYTES)
     {
-        LANG_LOG_ERROR("%s exceeds the bounds of a saved table; the game starts without it\n", fileName.c_str());
-        unreadableSaves.insert(fileName);
+        LANG_LOG_ERROR("%s exceeds the bounds of a saved table; the game starts without it\n",
+                       fileName.c_str());
+        unreadableSaves[fileName] = "past the bounds of a saved table";
         return table;
     }
 
+    // The whole padding is checked: the last byte alone lets one save of
+    // another key in fifteen through as noise.
     std::vector<uint8_t> plain;
-    try
+    if (!util::AES(saveDataKey, util::KEYLENGTH_FROM_KEY).decryptPadded(cipher, plain))
     {
-        plain = decrypt(saveDataKey, cipher);
-    }
-    catch (const lang::Exception&)
-    {
-        unreadableSaves.insert(fileName);
+        unreadableSaves[fileName] = "does not decrypt with this game's key";
         return table;
     }
 
@@ -116,7 +118,7 @@ lua::LuaTable GameLua::loadSavedTable(const std::string& fileName)
     {
         // The interpreter ran out of memory.
         LANG_LOG_ERROR("%s could not be read: %s\n", fileName.c_str(), e.what());
-        unreadableSaves.insert(fileName);
+        unreadableSaves[fileName] = "out of memory";
         return lua::LuaTable(getState());
     }
     switch (outcome)
@@ -124,12 +126,15 @@ lua::LuaTable GameLua::loadSavedTable(const std::string& fileName)
     case lua::LuaTableReader::Outcome::READ:
         break;
     case lua::LuaTableReader::Outcome::MALFORMED:
+        // The entries before the fault are kept; the file itself is kept
+        // aside before a save replaces it.
         getTable("nuked").set(fileName, true);
+        unreadableSaves[fileName] = "read only in part, " + reader.getError();
         break;
     case lua::LuaTableReader::Outcome::PAST_BOUND:
         LANG_LOG_ERROR("%s exceeds the bounds of a saved table (%s); the game starts without it\n",
                        fileName.c_str(), reader.getError().c_str());
-        unreadableSaves.insert(fileName);
+        unreadableSaves[fileName] = "past the bounds of a saved table";
         return lua::LuaTable(getState());
     }
     return table;
@@ -180,14 +185,31 @@ void GameLua::updateValues(const std::string& path)
 
 void GameLua::preserveUnreadable(const std::string& path)
 {
-    if (unreadableSaves.count(path) == 0)
+    auto unreadable = unreadableSaves.find(path);
+    if (unreadable == unreadableSaves.end())
         return;
-    // Moved, not copied: a file past the bound is never read.
+    // Moved, not copied: a file past the bound is never read. The copies
+    // kept before move one place on, and the oldest past KEPT_ASIDE goes;
+    // no copy is ever moved over another.
     const std::string from = io::makeAppDataFilePath(path);
-    if (!io::renameFile(from, from + ".unreadable") && io::getFileSize(from) >= 0)
-        throw io::IOException(lang::Format("Failed to keep {0} aside as {0}.unreadable", path));
-    unreadableSaves.erase(path);
-    LANG_LOG_WARNING("%s could not be read; kept as %s.unreadable\n", path.c_str(), path.c_str());
+    if (io::getFileSize(from) >= 0)
+    {
+        const std::string failed =
+            lang::Format("Failed to keep {0} aside as {1}", path, keptAsideName(path, 1)).format();
+        if (!io::removeFile(keptAsideName(from, KEPT_ASIDE)))
+            throw io::IOException(failed);
+        for (int number = KEPT_ASIDE - 1; number >= 1; --number)
+        {
+            const std::string older = keptAsideName(from, number);
+            if (!io::moveFileIfFree(older, keptAsideName(from, number + 1)) && io::pathExists(older))
+                throw io::IOException(failed);
+        }
+        if (!io::moveFileIfFree(from, keptAsideName(from, 1)) && io::getFileSize(from) >= 0)
+            throw io::IOException(failed);
+        LANG_LOG_WARNING("%s could not be read (%s); kept as %s\n", path.c_str(), unreadable->second.c_str(),
+                         keptAsideName(path, 1).c_str());
+    }
+    unreadableSaves.erase(unreadable);
 }
 
 void GameLua::writeLuaTableFile(const std::string& path, const lua::LuaTable& table, bool encrypted)
@@ -225,7 +247,7 @@ void GameLua::saveLuaFile(std::string fileName, std::string tableName, bool encr
     }
     catch (const lua::LuaException& e)
     {
-        throw lua::LuaException(
-            lang::Format("Table {0} not saved, {1} keeps its old contents: {2}", tableName, inside, e.what()));
+        throw lua::LuaException(lang::Format("Table {0} not saved, {1} keeps its old contents: {2}",
+                                             tableName, inside, e.what()));
     }
 }

@@ -12,4 +12,9 @@ int64_t currentTimeMillis();
 /// Microseconds of the same clock as currentTimeMillis.
 int64_t currentTimeMicros();
 
+/// Microseconds of processor time the calling thread has used; 0 when the
+/// system does not count it. Unlike a wall clock, a loaded machine does not
+/// stretch it.
+int64_t threadCpuMicros();
+
 } // namespace lang

@@ -5,6 +5,7 @@
 #include "lua/LuaTableReader.h"
 
 #include "lang/Format.h"
+#include "lang/Time.h"
 #include "lua/LuaStackGuard.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
@@ -25,6 +26,26 @@ struct Stop
 {
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVOLO_READER_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVOLO_READER_SANITIZED 1
+#endif
+#endif
+
+// Sanitizer builds do the same work tens of times slower.
+#ifdef TARVOLO_READER_SANITIZED
+constexpr int64_t CPU_SCALE = 30;
+#else
+constexpr int64_t CPU_SCALE = 1;
+#endif
+
+/// Entries between two looks at the clock: one look is a system call, and
+/// even entries that walk a hash chain of every key take well under a
+/// millisecond each.
+constexpr int CPU_CHECK_ENTRIES = 64;
+
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -42,9 +63,9 @@ bool isNameChar(char c)
 
 } // namespace
 
-LuaTableReader::LuaTableReader(LuaState* state)
+LuaTableReader::LuaTableReader(LuaState* state, int64_t cpuMicros)
     : state(state), L(state->getLuaState()), cursor(nullptr), end(nullptr), line(1), entries(0),
-      failure(Outcome::READ)
+      cpuBudget(cpuMicros > 0 ? cpuMicros : MAX_CPU_MICROS * CPU_SCALE), cpuStart(0), failure(Outcome::READ)
 {
 }
 
@@ -53,13 +74,15 @@ LuaTableReader::Outcome LuaTableReader::read(const char* text, size_t length, Lu
     error.clear();
     if (length > MAX_BYTES)
     {
-        error = std::to_string(length) + " bytes, more than the " + std::to_string(MAX_BYTES) + " of a table text";
+        error = std::to_string(length) + " bytes, more than the " + std::to_string(MAX_BYTES) +
+                " of a table text";
         return Outcome::PAST_BOUND;
     }
     cursor = text;
     end = text + length;
     line = 1;
     entries = 0;
+    cpuStart = lang::threadCpuMicros();
     Outcome outcome = Outcome::READ;
     LuaStackGuard guard(state);
     state->reserve(1);
@@ -347,6 +370,9 @@ void LuaTableReader::countEntry()
 {
     if (++entries > MAX_ENTRIES)
         refuse(Outcome::PAST_BOUND, lang::Format("more than {0} entries", MAX_ENTRIES).format());
+    if (entries % CPU_CHECK_ENTRIES == 0 && lang::threadCpuMicros() - cpuStart > cpuBudget)
+        refuse(Outcome::PAST_BOUND,
+               lang::Format("more than {0} ms of processor time", std::to_string(cpuBudget / 1000)).format());
 }
 
 void LuaTableReader::refuse(Outcome outcome, const std::string& reason)

@@ -3,6 +3,7 @@
 #include "lua/LuaApi.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace lua
@@ -15,9 +16,11 @@ class LuaTable;
 /// nothing: statements `name = value`, where a value is true, false, a
 /// number (with the writer's 1e999, -1e999 and 0/0, and the 1/0 and -1/0 of
 /// older saves), a quoted string with Lua's escapes, or a table constructor
-/// of positional items, `name = value` and `[key] = value` fields. Its work
-/// and memory grow with the bytes and entries of the text, both bounded, so
-/// a saved table reads in well under a second whatever it holds.
+/// of positional items, `name = value` and `[key] = value` fields. Its
+/// memory grows with the bytes and entries of the text, both bounded; its
+/// work is bounded by the processor time of the reading thread, since keys
+/// made to share one hash chain make every insert walk all the keys before
+/// it. So a saved table reads in well under a second whatever it holds.
 /// The writer stops at the same bounds (lua::LuaTable::write).
 class LuaTableReader
 {
@@ -27,6 +30,9 @@ public:
     static constexpr size_t MAX_BYTES = size_t(8) << 20;
     static constexpr int MAX_ENTRIES = 100000;
     static constexpr int MAX_DEPTH = 200;
+    /// Processor time of one read, in microseconds, in a release build:
+    /// texts at the other bounds read in a small part of it.
+    static constexpr int64_t MAX_CPU_MICROS = 250000;
 
     enum class Outcome
     {
@@ -38,7 +44,9 @@ public:
         PAST_BOUND,
     };
 
-    explicit LuaTableReader(LuaState* state);
+    /// `cpuMicros` bounds the processor time of each read (0: the build's
+    /// default, MAX_CPU_MICROS scaled for a sanitizer build).
+    explicit LuaTableReader(LuaState* state, int64_t cpuMicros = 0);
 
     /// Assigns each statement of `text` to `table` (raw) once it is read
     /// whole. A failed allocation raises lua::LuaException.
@@ -53,6 +61,8 @@ private:
     const char* end;
     int line;
     int entries;
+    int64_t cpuBudget;
+    int64_t cpuStart;
     Outcome failure;
     std::string error;
     std::string buffer;

@@ -29,7 +29,8 @@ bool isValueType(int type)
 } // namespace
 
 LuaTableWriter::LuaTableWriter(LuaState* state)
-    : state(state), L(state->getLuaState()), maxDepth(0), maxBytes(0), maxEntries(0), entries(0), leftOutCount(0)
+    : state(state), L(state->getLuaState()), maxDepth(0), maxBytes(0), maxEntries(0), entries(0),
+      leftOutCount(0)
 {
 }
 
@@ -50,7 +51,8 @@ std::string LuaTableWriter::write(int index, int indent, bool nested, int depthL
     writeEntries(table, indent, nested);
     // The closing lines after the last entry count too.
     if (text.size() > maxBytes)
-        throw LuaException(lang::Format("Table text would be longer than {0} bytes", std::to_string(maxBytes)));
+        throw LuaException(
+            lang::Format("Table text would be longer than {0} bytes", std::to_string(maxBytes)));
     // Only a text that is kept reports what it left out.
     for (const std::string& warning : warnings)
         LANG_LOG_WARNING("%s\n", warning.c_str());
@@ -71,6 +73,9 @@ void LuaTableWriter::writeEntries(int table, int indent, bool nested)
     keys.push_back(lua_gettop(L));
     while (lua_next(L, table))
     {
+        // Every entry visited counts, also one left out: a table that holds
+        // itself under many keys is visited at each of them.
+        countEntry();
         int keyType = lua_type(L, -2);
         if (!isKeyType(keyType) || !isValueType(lua_type(L, -1)))
         {
@@ -102,13 +107,14 @@ void LuaTableWriter::writeEntries(int table, int indent, bool nested)
             leaveOut(cycle);
         if (runOpen)
         {
-            if (!leftOut && keyType == LUA_TNUMBER && lua_tonumber(L, -2) == static_cast<lua_Number>(nextIndex))
+            if (!leftOut && keyType == LUA_TNUMBER &&
+                lua_tonumber(L, -2) == static_cast<lua_Number>(nextIndex))
             {
                 if (atLineStart)
                     writeSpaces(indent);
                 writeValue(lua_gettop(L), indent);
                 text += ',';
-                countEntry();
+                checkBytes();
                 ++nextIndex;
                 atLineStart = false;
                 lua_pop(L, 1);
@@ -140,7 +146,7 @@ void LuaTableWriter::writeEntries(int table, int indent, bool nested)
         if (nested)
             text += ',';
         text += '\n';
-        countEntry();
+        checkBytes();
         atLineStart = true;
         lua_pop(L, 1);
     }
@@ -173,7 +179,8 @@ std::string LuaTableWriter::keyPath() const
     for (int position : keys)
     {
         size_t length = 0;
-        const char* key = lua_type(L, position) == LUA_TSTRING ? lua_tolstring(L, position, &length) : nullptr;
+        const char* key =
+            lua_type(L, position) == LUA_TSTRING ? lua_tolstring(L, position, &length) : nullptr;
         if (key && isIdentifier(key, length))
         {
             if (!names.empty())
@@ -233,7 +240,12 @@ void LuaTableWriter::countEntry()
     // refer to each other make a text without end: it stops at the reader's
     // bounds instead of being written whole and refused at the next start.
     if (++entries > maxEntries)
-        throw LuaException(lang::Format("Table text would hold more than {0} entries", maxEntries));
+        throw LuaException(
+            lang::Format("Table text would take more than {0} entries, written or left out", maxEntries));
+}
+
+void LuaTableWriter::checkBytes()
+{
     if (text.size() > maxBytes)
         throw LuaException(
             lang::Format("Table text would be longer than {0} bytes", std::to_string(maxBytes)));

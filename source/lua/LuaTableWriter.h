@@ -27,7 +27,8 @@ public:
 
     /// The text of the table at stack position `index`, with tables nested
     /// at most `maxDepth` levels. Throws lua::LuaException, at once, when
-    /// the text would pass `maxBytes` bytes or `maxEntries` entries.
+    /// the text would pass `maxBytes` bytes, or the entries visited,
+    /// written or left out, `maxEntries`.
     std::string write(int index, int indent, bool nested, int maxDepth, size_t maxBytes, int maxEntries);
 
     /// The value text of a number.
@@ -55,8 +56,10 @@ private:
     void writeEntries(int table, int indent, bool nested);
     void writeValue(int index, int indent);
     void writeSpaces(int count);
-    /// Throws when the entry just written passed a bound.
+    /// Throws when one more entry visited passes the entry bound.
     void countEntry();
+    /// Throws when the text written so far passes the byte bound.
+    void checkBytes();
     void leaveOut(bool cycle);
     bool isOpen(const void* table) const;
     /// The current keys from the top table down, as "a.b[1]".

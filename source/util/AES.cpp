@@ -409,17 +409,22 @@ void AES::encrypt(const std::vector<uint8_t>& input, std::vector<uint8_t>& outpu
     wipe(last, sizeof(last));
 }
 
-bool AES::decrypt(const std::vector<uint8_t>& input, std::vector<uint8_t>& output) const
+void AES::decryptBlocks(const std::vector<uint8_t>& input, std::vector<uint8_t>& output) const
 {
     const size_t length = input.size();
-    if (length == 0 || length % 16 != 0)
-        return false;
-
     output.resize(length);
     if (impl->hasHardwareKeys && hardwareEnabled.load(std::memory_order_relaxed))
         aesni::decryptCbc(impl->hardwareDecKeys, impl->rounds, input.data(), output.data(), length / 16);
     else
         decryptCbc(*impl->tables, impl->rounds, impl->decKeys, input.data(), output.data(), length / 16);
+}
+
+bool AES::decrypt(const std::vector<uint8_t>& input, std::vector<uint8_t>& output) const
+{
+    const size_t length = input.size();
+    if (length == 0 || length % 16 != 0)
+        return false;
+    decryptBlocks(input, output);
 
     // Only the last byte is checked, so that existing files keep decrypting;
     // it is at most 16 and the output at least 16 long.
@@ -427,6 +432,24 @@ bool AES::decrypt(const std::vector<uint8_t>& input, std::vector<uint8_t>& outpu
     if (padding > 16)
         return false;
     output.resize(length - padding);
+    return true;
+}
+
+bool AES::decryptPadded(const std::vector<uint8_t>& input, std::vector<uint8_t>& output) const
+{
+    const size_t length = input.size();
+    if (length == 0 || length % 16 != 0)
+        return false;
+    std::vector<uint8_t> plain;
+    decryptBlocks(input, plain);
+    const uint8_t padding = plain.back();
+    if (padding < 1 || padding > 16)
+        return false;
+    for (size_t i = length - padding; i < length; ++i)
+        if (plain[i] != padding)
+            return false;
+    plain.resize(length - padding);
+    output.swap(plain);
     return true;
 }
 

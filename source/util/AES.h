@@ -40,6 +40,12 @@ public:
     /// plain byte is above 16. Otherwise true, with that many bytes removed.
     bool decrypt(const std::vector<uint8_t>& input, std::vector<uint8_t>& output) const;
 
+    /// As decrypt, but true only when every padding byte is the count, 1 to
+    /// 16, as encrypt writes it; false leaves the output untouched. A wrong
+    /// key passes the last-byte check about once in fifteen, this one about
+    /// once in 250.
+    bool decryptPadded(const std::vector<uint8_t>& input, std::vector<uint8_t>& output) const;
+
     /// Whether decryption may use the processor's AES instructions where it
     /// has them (the default). Process-wide, for tests and measurements; call
     /// it while no other thread is decrypting.
@@ -51,6 +57,9 @@ public:
     class Impl;
 
 private:
+    /// Every block of `input`, a whole number of blocks, padding included.
+    void decryptBlocks(const std::vector<uint8_t>& input, std::vector<uint8_t>& output) const;
+
     lang::Ptr<Impl> impl;
 };
 

@@ -4,21 +4,24 @@
 #include "lang/Exception.h"
 #include "lang/Log.h"
 #include "lang/ReportException.h"
+#include "lang/Time.h"
 #include "lua/LuaException.h"
 #include "lua/LuaTableReader.h"
 #include "support/CapturingLogListener.h"
 #include "support/ContainerFixtures.h"
 #include "support/GameLuaHarness.h"
+#include "support/SaveFixtures.h"
 #include "support/TimeLimit.h"
+#include "util/AES.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <sys/stat.h>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -72,17 +75,20 @@ TEST_F(GameLuaTest, SavedTablesLoadAsTheirFilesAllow)
         // string.find backtracks in C, out of the count's reach: a save has
         // no string methods.
         {"string method",
-         test::encryptText(test::keyBytes(test::saveKeyText()), "a = 7\ns = ('x'):rep(30):find(('x*'):rep(30) .. 'y')\n"),
+         test::encryptText(test::keyBytes(test::saveKeyText()),
+                           "a = 7\ns = ('x'):rep(30):find(('x*'):rep(30) .. 'y')\n"),
          "settings.a", "7", "true"},
         // A save is read as data: code is not run, whatever it would do.
         {"endless loop", test::encryptText(test::keyBytes(test::saveKeyText()), "a = 1\nwhile true do end\n"),
          "settings.a", "1", "true"},
         {"string doubled in a loop",
-         test::encryptText(test::keyBytes(test::saveKeyText()), "a = 1\ns = 'x'\nwhile true do s = s .. s end\n"),
+         test::encryptText(test::keyBytes(test::saveKeyText()),
+                           "a = 1\ns = 'x'\nwhile true do s = s .. s end\n"),
          "settings.a .. settings.s", "1x", "true"},
         {"infinities of older saves",
          test::encryptText(test::keyBytes(test::saveKeyText()), "v = {\n    1/0,-1/0,0/0,\n}\n"),
-         "_G.tostring(settings.v[1]) .. _G.tostring(settings.v[2]) .. _G.tostring(settings.v[3] ~= settings.v[3])",
+         "_G.tostring(settings.v[1]) .. _G.tostring(settings.v[2]) .. _G.tostring(settings.v[3] ~= "
+         "settings.v[3])",
          "inf-inftrue", "nil"},
     };
     for (const Case& c : cases)
@@ -124,6 +130,94 @@ TEST_F(GameLuaTest, UndecryptableSaveIsKeptAsideBeforeItIsReplaced)
     EXPECT_FALSE(test::exists(harness.savePath("bi_data.lua.unreadable")));
 }
 
+namespace
+{
+
+/// A save of another key that the last padding byte alone lets through:
+/// it decrypts to noise.
+std::string foreignSavePassingTheLastByte(const std::string& text)
+{
+    const util::AES ours(test::keyBytes(test::saveKeyText()), util::KEYLENGTH_FROM_KEY);
+    for (int i = 0;; ++i)
+    {
+        const std::string cipher =
+            test::encryptText(test::keyBytes(test::scriptKeyText()), text + "-- " + std::to_string(i) + "\n");
+        const std::vector<uint8_t> bytes(cipher.begin(), cipher.end());
+        std::vector<uint8_t> plain;
+        if (ours.decrypt(bytes, plain) && !ours.decryptPadded(bytes, plain))
+            return cipher;
+    }
+}
+
+std::vector<std::string> warningsNaming(test::CapturingLogListener& log, const std::string& name)
+{
+    std::vector<std::string> found;
+    for (const test::CapturedRecord& r : log.take())
+        if (r.level == lang::log::WARNING && r.message.find(name) != std::string::npos)
+            found.push_back(r.message);
+    return found;
+}
+
+} // namespace
+
+TEST_F(GameLuaTest, EverySaveNotReadWholeIsKeptAsideWithOneWarning)
+{
+    struct Case
+    {
+        const char* name;
+        std::string file;
+    };
+    const std::vector<uint8_t> saveKey = test::keyBytes(test::saveKeyText());
+    const Case cases[] = {
+        {"another key that passes the last padding byte", foreignSavePassingTheLastByte("runs = 2\n")},
+        {"another key", test::encryptText(test::keyBytes(test::scriptKeyText()), "runs = 2\n")},
+        {"read up to a statement that is no data", test::encryptText(saveKey, "runs = 2\nerror('x')\n")},
+        {"cut short", test::encryptText(saveKey, "runs = 2\nlist = {1, 2,")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::GameLuaHarness h;
+        test::writeFile(h.savePath("settings.lua"), c.file);
+        test::CapturingLogListener log;
+        h.start("settings.runs = (settings.runs or 0) + 1");
+        h.destroy();
+        EXPECT_EQ(test::readFile(h.savePath("settings.lua.unreadable")), c.file);
+        EXPECT_NE(h.readSave("settings.lua").find("runs = "), std::string::npos);
+        EXPECT_EQ(warningsNaming(log, "settings.lua").size(), 1u);
+        EXPECT_FALSE(test::exists(h.savePath("bi_data.lua.unreadable")));
+    }
+}
+
+TEST_F(GameLuaTest, CopiesKeptAsideAreNeverReplacedAndTheFiveNewestStay)
+{
+    const std::vector<uint8_t> otherKey = test::keyBytes(test::scriptKeyText());
+    for (int round = 1; round <= 7; ++round)
+    {
+        test::writeFile(harness.savePath("settings.lua"),
+                        test::encryptText(otherKey, "round = " + std::to_string(round) + "\n"));
+        harness.start("settings.played = true");
+        harness.destroy();
+    }
+    struct Kept
+    {
+        const char* name;
+        int round;
+    };
+    const Kept kept[] = {{"settings.lua.unreadable", 7},
+                         {"settings.lua.unreadable.2", 6},
+                         {"settings.lua.unreadable.3", 5},
+                         {"settings.lua.unreadable.4", 4},
+                         {"settings.lua.unreadable.5", 3}};
+    for (const Kept& k : kept)
+    {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(test::decryptText(otherKey, test::readFile(harness.savePath(k.name))),
+                  "round = " + std::to_string(k.round) + "\n");
+    }
+    EXPECT_FALSE(test::exists(harness.savePath("settings.lua.unreadable.6")));
+}
+
 TEST_F(GameLuaTest, SaveBeyondItsBoundIsKeptAsideAndTheGameStartsWithout)
 {
     struct Case
@@ -138,7 +232,8 @@ TEST_F(GameLuaTest, SaveBeyondItsBoundIsKeptAsideAndTheGameStartsWithout)
         list += "0,";
     const Case cases[] = {
         {"more entries than the bound", "a = 1\nb = {" + list + "}\n"},
-        {"nested deeper than the bound", "a = 1\nb = " + std::string(depth, '{') + std::string(depth, '}') + "\n"},
+        {"nested deeper than the bound",
+         "a = 1\nb = " + std::string(depth, '{') + std::string(depth, '}') + "\n"},
     };
     for (const Case& c : cases)
     {
@@ -238,26 +333,82 @@ TEST_F(GameLuaTest, SavesThatWouldWorkOrGrowAreReadInAnInstant)
     EXPECT_EQ(harness.readSave("settings.lua"), "c = 3\n");
 }
 
+TEST_F(GameLuaTest, ReadingASaveTakesWellUnderASecondWhateverItHolds)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        /// Read whole, else kept aside.
+        bool read;
+    };
+    const int entries = lua::LuaTableReader::MAX_ENTRIES - 1;
+    const Case cases[] = {
+        // Every insert walks the chain of every key before it: half a minute
+        // of work in the release build, within every other bound.
+        {"keys that share one hash chain", test::saveOfKeys(entries, true), false},
+        {"as many keys of other hashes", test::saveOfKeys(entries, false), true},
+        {"the largest text", "s = \"" + std::string(lua::LuaTableReader::MAX_BYTES - 7, 'x') + "\"\n", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::GameLuaHarness h;
+        h.writeSave("settings.lua", c.text);
+        test::CapturingLogListener log;
+        const int64_t before = lang::threadCpuMicros();
+        GameLua& game = h.start();
+        EXPECT_LT((lang::threadCpuMicros() - before) / 1e6, test::timeLimit(1.0));
+        h.run("local n = 0 for k in _G.pairs(settings) do n = n + 1 end result__ = n");
+        EXPECT_EQ(game.getNumber("result__"), c.read ? (c.text[0] == 's' ? 1.0f : float(entries)) : 0.0f);
+        h.run("settings.after = true");
+        h.destroy();
+        EXPECT_EQ(test::exists(h.savePath("settings.lua.unreadable")), !c.read);
+        if (!c.read)
+        {
+            const std::vector<std::string> errors = log.takeMessages(lang::log::ERROR);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find("processor time"), std::string::npos) << errors[0];
+        }
+    }
+}
+
 TEST_F(GameLuaTest, TablesThatAllReferToEachOtherFailTheirSaveAtOnce)
 {
-    harness.writeSave("settings.lua", "count = 9\n");
-    // Every path through ten tables that all refer to each other: billions
-    // of entries if written whole.
-    harness.start("settings.count = 10 local t = {} for i = 1, 10 do t[i] = {} end "
-                  "for i = 1, 10 do for j = 1, 10 do t[i]['to' .. j] = t[j] end end "
-                  "settings.linked = t[1] bi_data.kept = true");
-    test::CapturingLogListener log;
-    const auto start = std::chrono::steady_clock::now();
-    harness.destroy();
-    // The whole walk took minutes in the sanitizer build.
-    EXPECT_LT(secondsSince("linkedTablesQuitMicroseconds", start), test::timeLimit(1.0));
-    const std::vector<std::string> errors = log.takeMessages(lang::log::ERROR);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("Table settings not saved"), std::string::npos) << errors[0];
+    struct Case
+    {
+        const char* name;
+        const char* build;
+    };
+    const Case cases[] = {
+        // Every path through ten tables that all refer to each other:
+        // billions of entries if written whole.
+        {"ten linked tables", "local t = {} for i = 1, 10 do t[i] = {} end "
+                              "for i = 1, 10 do for j = 1, 10 do t[i]['to' .. j] = t[j] end end "
+                              "settings.linked = t[1]"},
+        // Nothing of it is written, but each key visits every item again.
+        {"a table of itself at many keys", "local s = {} for i = 1, 3000 do s[i] = s end "
+                                           "for i = 1, 3000 do settings['k' .. i] = s end"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::GameLuaHarness h;
+        h.writeSave("settings.lua", "count = 9\n");
+        h.start(std::string("settings.count = 10 bi_data.kept = true ") + c.build);
+        test::CapturingLogListener log;
+        const auto start = std::chrono::steady_clock::now();
+        h.destroy();
+        // The whole walk took minutes in the sanitizer build.
+        EXPECT_LT(secondsSince("linkedTablesQuitMicroseconds", start), test::timeLimit(1.0));
+        const std::vector<std::string> errors = log.takeMessages(lang::log::ERROR);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("Table settings not saved"), std::string::npos) << errors[0];
 
-    GameLua& game = harness.start();
-    EXPECT_EQ(game.getTable("settings").getNumber("count"), 9.0f);
-    EXPECT_TRUE(game.getTable("bi_data").getBoolean("kept"));
+        GameLua& game = h.start();
+        EXPECT_EQ(game.getTable("settings").getNumber("count"), 9.0f);
+        EXPECT_TRUE(game.getTable("bi_data").getBoolean("kept"));
+    }
 }
 
 TEST_F(GameLuaTest, TooDeepAnEntryIsLeftOutAndTheRestSaved)

@@ -64,10 +64,8 @@ TEST(FileSystemTest, FoldersAreMadeOneLevelAndPathsTestedAsWritten)
         std::string path;
         bool made;
     };
-    const Case cases[] = {{folder.file("a"), true},
-                          {folder.file("a"), false},
-                          {folder.file("b/c"), false},
-                          {"", false}};
+    const Case cases[] = {
+        {folder.file("a"), true}, {folder.file("a"), false}, {folder.file("b/c"), false}, {"", false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
@@ -76,6 +74,25 @@ TEST(FileSystemTest, FoldersAreMadeOneLevelAndPathsTestedAsWritten)
     EXPECT_TRUE(io::pathExists(folder.file("a")));
     EXPECT_FALSE(io::pathExists(folder.file("b")));
     EXPECT_FALSE(io::pathExists(""));
+}
+
+TEST(FileSystemTest, MovingIfFreeNeverReplacesAndRemovingAMissingFileSucceeds)
+{
+    TempFolder folder;
+    writeFile(folder.file("a"), "a");
+    writeFile(folder.file("b"), "b");
+    EXPECT_FALSE(io::moveFileIfFree(folder.file("a"), folder.file("b")));
+    EXPECT_EQ("a", readFile(folder.file("a")));
+    EXPECT_EQ("b", readFile(folder.file("b")));
+    EXPECT_FALSE(io::moveFileIfFree(folder.file("missing"), folder.file("c")));
+    EXPECT_TRUE(io::moveFileIfFree(folder.file("a"), folder.file("c")));
+    EXPECT_FALSE(io::pathExists(folder.file("a")));
+    EXPECT_EQ("a", readFile(folder.file("c")));
+
+    EXPECT_TRUE(io::removeFile(folder.file("c")));
+    EXPECT_FALSE(io::pathExists(folder.file("c")));
+    EXPECT_TRUE(io::removeFile(folder.file("c")));
+    EXPECT_FALSE(io::removeFile(""));
 }
 
 } // namespace

@@ -244,7 +244,8 @@ TEST_F(LuaTableText, TooDeepAnEntryIsLeftOutWithAWarningAndTheRestWritten)
     std::string path = "next";
     for (int i = 0; i < lua::LuaTable::MAX_WRITE_DEPTH; ++i)
         path += ".next";
-    EXPECT_NE(records[0].message.find("entry " + path + " is nested deeper than 150 levels"), std::string::npos)
+    EXPECT_NE(records[0].message.find("entry " + path + " is nested deeper than 150 levels"),
+              std::string::npos)
         << records[0].message;
 }
 
@@ -262,13 +263,21 @@ TEST_F(LuaTableText, TextPastTheReadersBoundsIsRefusedWholeAndAtOnce)
         {"ten tables that all refer to each other",
          "local l = {} for i = 1, 10 do l[i] = {} end "
          "for i = 1, 10 do for j = 1, 10 do l[i]['to' .. j] = l[j] end end t = { linked = l[1] }",
-         "Table text would hold more than 100000 entries"},
+         "Table text would take more than 100000 entries, written or left out"},
         {"one table at many keys",
          "local s = {} for i = 1, 1000 do s[i] = i end t = {} for i = 1, 100 do t['k' .. i] = s end",
-         "Table text would hold more than 100000 entries"},
+         "Table text would take more than 100000 entries, written or left out"},
+        {"one table holding itself at many keys",
+         "local s = {} for i = 1, 1000 do s[i] = s end t = {} for i = 1, 1000 do t['k' .. i] = s end",
+         "Table text would take more than 100000 entries, written or left out"},
+        {"one table of functions at many keys",
+         "local s = {} for i = 1, 1000 do s[i] = function() end end t = {} for i = 1, 1000 do t['k' .. i] = "
+         "s end",
+         "Table text would take more than 100000 entries, written or left out"},
         {"one entry past the bound", "t = { list = {} } for i = 1, " + entries + " do t.list[i] = true end",
-         "Table text would hold more than 100000 entries"},
-        {"one long string", "t = { s = ('x'):rep(" + bytes + ") }", "Table text would be longer than 8388608 bytes"},
+         "Table text would take more than 100000 entries, written or left out"},
+        {"one long string", "t = { s = ('x'):rep(" + bytes + ") }",
+         "Table text would be longer than 8388608 bytes"},
         {"one byte past the bound", "t = { s = ('x'):rep(" + bytes + " - 6) }",
          "Table text would be longer than 8388608 bytes"},
     };
@@ -320,8 +329,8 @@ TEST_F(LuaTableText, CyclesAreLeftOutAndSharedTablesWritten)
         const char* warned;
     };
     const Case cases[] = {
-        {"itself", "t = { name = 'a', count = 3 } t.me = t",
-         "r.name == 'a' and r.count == 3 and r.me == nil", "me"},
+        {"itself", "t = { name = 'a', count = 3 } t.me = t", "r.name == 'a' and r.count == 3 and r.me == nil",
+         "me"},
         {"nested cycle", "t = { keep = 1, a = { x = 2, b = { y = 3 } } } t.a.b.c = t.a",
          "r.keep == 1 and r.a.x == 2 and r.a.b.y == 3 and r.a.b.c == nil", "a.b.c"},
         {"in an array run", "t = { list = { 10, 20, 30 } } t.list[2] = t.list",

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <ostream>
 #include <random>
 #include <string>
@@ -247,6 +249,55 @@ TEST_P(AESDecryption, DecryptChecksOnlyTheLastPlainByte)
         Bytes decrypted;
         EXPECT_EQ(c.result, aes.decrypt(cipherOf(aes, plain), decrypted));
         EXPECT_EQ(slice(plain, 0, c.kept), decrypted);
+    }
+}
+
+TEST_P(AESDecryption, DecryptPaddedChecksEveryPaddingByte)
+{
+    struct Case
+    {
+        const char* name;
+        size_t length;
+        /// The would-be padding at the end of the plain blocks.
+        Bytes tail;
+        bool result;
+    };
+    const Case cases[] = {
+        {"one byte of one", 16, {1}, true},
+        {"three of three", 16, {3, 3, 3}, true},
+        {"a block of sixteens", 32, Bytes(16, 16), true},
+        {"zero", 32, {0}, false},
+        {"seventeen", 32, Bytes(17, 17), false},
+        {"one byte of three differs", 16, {3, 4, 3}, false},
+        {"the first of sixteen differs", 32,
+         []
+         {
+             Bytes b(16, 16);
+             b[0] = 15;
+             return b;
+         }(),
+         false},
+    };
+    util::AES aes(sequence(16, 0xA0), util::KEYLENGTH_FROM_KEY);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bytes plain = sequence(c.length, 0xC0);
+        std::copy(c.tail.begin(), c.tail.end(), plain.end() - static_cast<std::ptrdiff_t>(c.tail.size()));
+        const Bytes before = {1, 2, 3};
+        Bytes decrypted = before;
+        EXPECT_EQ(c.result, aes.decryptPadded(cipherOf(aes, plain), decrypted));
+        EXPECT_EQ(c.result ? slice(plain, 0, c.length - c.tail.back()) : before, decrypted);
+    }
+    // What encrypt writes, it takes back, at every padding count.
+    for (size_t length = 0; length <= 33; ++length)
+    {
+        SCOPED_TRACE(length);
+        Bytes cipher;
+        aes.encrypt(sequence(length), cipher);
+        Bytes decrypted;
+        EXPECT_TRUE(aes.decryptPadded(cipher, decrypted));
+        EXPECT_EQ(sequence(length), decrypted);
     }
 }
 

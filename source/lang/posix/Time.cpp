@@ -32,4 +32,12 @@ int64_t currentTimeMicros()
     return monotonicNanos(&nanos) ? nanos / 1000 : 0;
 }
 
+int64_t threadCpuMicros()
+{
+    timespec used;
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used) != 0)
+        return 0;
+    return int64_t(used.tv_sec) * 1000000 + used.tv_nsec / 1000;
+}
+
 } // namespace lang
