@@ -96,16 +96,21 @@ bool resolves(const std::string& name, std::string& inside)
         inside = io::resolveInFolder("fuzz", name);
         return true;
     }
-    catch (const lang::Exception&)
+    catch (const lang::Exception& e)
     {
+        // The refusal shows the whole name: no byte of it ends the message.
+        static const std::string end = "\" is not a name inside its folder";
+        const std::string message = e.what();
+        check(message.compare(0, 7, "fuzz: \"") == 0 && message.size() >= 7 + end.size() &&
+              message.compare(message.size() - end.size(), end.size(), end) == 0);
         return false;
     }
 }
 
-/// A name that resolves lies inside its folder: no root, drive, zero byte,
-/// backslash or empty, "." or ".." segment, and joined to a folder it keeps
-/// that folder in front. The folder is the root: a leading '/' or '\'
-/// changes nothing.
+/// A name that resolves lies inside its folder: no root, drive, backslash
+/// or empty, "." or ".." segment, and joined to a folder it keeps that
+/// folder in front. A name with a zero byte anywhere never resolves. The
+/// folder is the root: a leading '/' or '\' changes nothing.
 void exerciseFolderName(const std::string& name)
 {
     std::string inside;
@@ -118,7 +123,7 @@ void exerciseFolderName(const std::string& name)
     }
     if (!accepted)
         return;
-    check(inside.find('\0') == std::string::npos && inside.find('\\') == std::string::npos);
+    check(name.find('\0') == std::string::npos && inside.find('\\') == std::string::npos);
     const std::string framed = "/" + inside + "/";
     check(inside.empty() ||
           (framed.find("//") == std::string::npos && framed.find("/./") == std::string::npos &&

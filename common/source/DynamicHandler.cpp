@@ -268,7 +268,8 @@ template <class Visit> void DynamicHandler::forEachFile(const std::string& group
         gamelua.push("selectAssetProfile");
         state->pushString(group);
         state->call(1, 1);
-        profile = state->toString(-1);
+        // Whole: the profile names a folder of the files it loads.
+        state->get(-1, profile);
     }
     gamelua.call("loadLoadList", profile);
 

@@ -65,7 +65,8 @@ GameApp::GameApp(framework::OSInterface* os, gfx::Context* context)
     luaResources = new game::LuaResources(state.get(), context);
     setPath(settings.datapath);
     // A save that a kill interrupted leaves its temporary: they would pile up
-    // in the two folders that saves go to. None of this start's is open yet.
+    // in the two folders that saves go to. Those of another copy of the game
+    // still saving stay.
     io::AppDataOutputStream::removeTemporaries(io::getAppDataPath());
     io::AppDataOutputStream::removeTemporaries(io::makeBundleFilePath(getPath("")));
 

@@ -44,6 +44,15 @@ void readAnchor(lua::LuaState* state, int index, gfx::Alignment& anchors)
     parseAnchor(state->toString(index), anchors);
 }
 
+/// A file name with all its bytes: cut at a zero byte, it would pass the
+/// folder check that the whole name fails.
+std::string fileArgument(lua::LuaState* state, int index)
+{
+    std::string name;
+    state->get(index, name);
+    return name;
+}
+
 /// The links a script may open: the web and mail, never local files or programs.
 bool isOpenableLink(const std::string& url)
 {
@@ -312,22 +321,19 @@ bool LuaResources::openURL(const std::string& url)
 
 int LuaResources::createSpriteSheet(lua::LuaState* state)
 {
-    state->checkType(1, LUA_TSTRING);
-    resources.createSpriteSheet(state->toString(1), optionalFlag(state, 2));
+    resources.createSpriteSheet(fileArgument(state, 1), optionalFlag(state, 2));
     return 0;
 }
 
 int LuaResources::createCompoSpriteSet(lua::LuaState* state)
 {
-    state->checkType(1, LUA_TSTRING);
-    resources.createCompoSpriteSet(state->toString(1), optionalFlag(state, 2));
+    resources.createCompoSpriteSet(fileArgument(state, 1), optionalFlag(state, 2));
     return 0;
 }
 
 int LuaResources::createBitmapFont(lua::LuaState* state)
 {
-    state->checkType(1, LUA_TSTRING);
-    resources.createBitmapFont(state->toString(1), optionalFlag(state, 2));
+    resources.createBitmapFont(fileArgument(state, 1), optionalFlag(state, 2));
     return 0;
 }
 
@@ -349,14 +355,13 @@ int LuaResources::createSystemFont(lua::LuaState* state)
 
 int LuaResources::createTextGroupSet(lua::LuaState* state)
 {
-    state->checkType(1, LUA_TSTRING);
-    resources.createTextGroupSet(state->toString(1), optionalFlag(state, 2));
+    resources.createTextGroupSet(fileArgument(state, 1), optionalFlag(state, 2));
     return 0;
 }
 
 int LuaResources::createAudio(lua::LuaState* state)
 {
-    const std::string file = state->toString(1);
+    const std::string file = fileArgument(state, 1);
     const std::string name = state->toString(2);
     bool streamed = true;
     if (state->getTop() >= 3)

@@ -34,13 +34,19 @@ public:
     /// The final path of the file.
     std::string toString() const override;
 
-    /// Whether `fileName` (without its folder) is a temporary name that a
-    /// save makes: "<name>.XXXXXX.tmp" with six letters or digits.
+    /// The temporary that process `writer` makes for a save of `path`:
+    /// "<path>.tarvolo-<writer>-<unique>.tmp", `unique` being six letters
+    /// or digits.
+    static std::string temporaryName(const std::string& path, long writer, const std::string& unique);
+    /// The process that made the temporary `fileName` (without its folder),
+    /// or 0 when the name is not one that temporaryName() makes.
+    static long temporaryWriter(const std::string& fileName);
+    /// Whether `fileName` (without its folder) is a name that a save makes.
     static bool isTemporaryName(const std::string& fileName);
-    /// Removes the temporaries that interrupted saves left in `folder` and
-    /// its subfolders: regular files with such a name only, no link
-    /// followed. Returns how many went. For the start of the program,
-    /// before any save of its own.
+    /// Removes the temporaries that saves of ended processes left in
+    /// `folder` and its subfolders: regular files with such a name only, no
+    /// link followed. A temporary whose writer's id a running process holds
+    /// stays, whoever that process is. Returns how many went.
     static int removeTemporaries(const std::string& folder);
 
 private:

@@ -26,8 +26,9 @@ std::string makeAppDataFilePath(const std::string& path);
 /// become '/', empty and "." segments go, and ".." takes back the segment
 /// before it ("levels/../levels/a" is "levels/a"). The result never starts
 /// with '/' or a drive and holds no ".."; the folder itself is "". Throws
-/// lang::Exception naming `function` and `name` when the name holds a zero
-/// byte, starts with a drive such as "C:" or climbs above the folder.
+/// lang::Exception naming `function` and `name` (a zero byte shown as
+/// "\0") when the name holds a zero byte, starts with a drive such as "C:"
+/// or climbs above the folder.
 std::string resolveInFolder(const std::string& function, const std::string& name);
 
 } // namespace io

@@ -344,6 +344,16 @@ const char* LuaState::toString(int index) const
     return lua_tostring(state, index);
 }
 
+void LuaState::get(int index, std::string& out) const
+{
+    checkType(index, LUA_TSTRING);
+    // With its length: a name cut at a zero byte would pass the checks that
+    // the whole one fails.
+    size_t length = 0;
+    const char* text = lua_tolstring(state, index, &length);
+    out.assign(text, length);
+}
+
 LuaTable LuaState::toTable(int index)
 {
     checkType(index, LUA_TTABLE);

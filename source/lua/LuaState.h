@@ -102,8 +102,8 @@ public:
 
     /// Type-checked reads of method arguments.
     void get(int index, bool& out) const { out = toBoolean(index); }
-    /// The text up to its first zero byte.
-    void get(int index, std::string& out) const { out = toString(index); }
+    /// The whole text, zero bytes included.
+    void get(int index, std::string& out) const;
     void get(int index, float& out) const { out = toNumber(index); }
     /// Truncated toward zero; NaN and out-of-range values give INT_MIN.
     void get(int index, int& out) const { out = lang::floatToInt(toNumber(index)); }

@@ -127,8 +127,11 @@ std::string LuaTable::entryString(const Operand& key) const
                      [](lua_State* L)
                      {
                          // A number turns into its text on this copy only.
-                         const char* text = isText(lua_type(L, -1)) ? lua_tostring(L, -1) : "";
-                         return std::string(text);
+                         if (!isText(lua_type(L, -1)))
+                             return std::string();
+                         size_t length = 0;
+                         const char* text = lua_tolstring(L, -1, &length);
+                         return std::string(text, length);
                      });
 }
 

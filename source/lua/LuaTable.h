@@ -66,8 +66,8 @@ public:
     void set(int index, const LuaFunction& value) { setEntry(index, value); }
     void set(const std::string& key, const LuaFunction& value) { setEntry(key, value); }
 
-    /// A string, or a number as Lua prints it ("%.9g"), cut at its first zero
-    /// byte; "" otherwise.
+    /// A string with all its bytes, or a number as Lua prints it ("%.9g");
+    /// "" otherwise.
     std::string getString(int index) const { return entryString(index); }
     std::string getString(const char* key) const { return entryString(key); }
     std::string getString(const std::string& key) const { return entryString(key); }

@@ -246,6 +246,39 @@ TEST_F(DynamicHandlerTest, UnrecognizedKindsFailTheCallAndKeepEarlierCounts)
     EXPECT_EQ(1, handler().getCount("img/hd/a.sheet"));
 }
 
+TEST_F(DynamicHandlerTest, ZeroBytesInLoadListsAndProfilesAreRefusedWhole)
+{
+    // Cut at the zero byte, each would name the profile "hd" and its a.sheet.
+    struct ZeroCase
+    {
+        const char* code;
+        const char* message;
+    };
+    const ZeroCase cases[] = {
+        {"loadlist.hd.z = {{'a.sheet\\0/x', 0}} assets.addreq({Z = {'z'}}) assets.load('Z')",
+         "createSpriteSheet: \"img/hd/a.sheet\\0/x\" is not a name inside its folder"},
+        {"profiles.p = 'hd\\0/x' loadlist['hd\\0/x'] = {p = {{'a.sheet', 0}}} "
+         "loadlist.hd.p = {{'a.sheet', 0}} assets.addreq({P = {'p'}}) assets.load('P')",
+         "createSpriteSheet: \"img/hd\\0/x/a.sheet\" is not a name inside its folder"},
+    };
+    for (const ZeroCase& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        std::string message = "<none>";
+        try
+        {
+            harness.run(c.code);
+        }
+        catch (const lang::Exception& e)
+        {
+            message = std::string(e.what());
+        }
+        EXPECT_EQ(c.message, message);
+        EXPECT_EQ("", loaded());
+        harness.run("assets.clear()");
+    }
+}
+
 TEST_F(DynamicHandlerTest, FileGainedByAListBeforeReleaseLoadsAtTheNextLoad)
 {
     harness.run("assets.load('A')");

@@ -11,29 +11,28 @@
 #include "game/Resources.h"
 #include "io/AppDataOutputStream.h"
 #include "io/DataFolders.h"
-#include "io/ReplacingFileOutputStream.h"
 #include "io/PathName.h"
+#include "io/ReplacingFileOutputStream.h"
 #include "lang/Exception.h"
 #include "lang/ReportException.h"
-#include "support/FakeContext.h"
 #include "support/ChildProcess.h"
+#include "support/FakeContext.h"
 #include "support/GameFolder.h"
 #include "support/GameLuaHarness.h"
-#include "support/TempFolder.h"
 #include "support/StubOS.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <filesystem>
-#include <thread>
-#include <unistd.h>
-#include <vector>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -176,8 +175,9 @@ TEST_F(GameAppTest, AnEmptyOrRootedScriptFolderStartsTheGame)
             std::filesystem::copy_file(game + "/scripts/blocks.lua", game + "/blocks.lua",
                                        std::filesystem::copy_options::overwrite_existing);
         ++stars;
-        test::writeBytes(game + "/" + c.folder + "starLimits.lua",
-                         test::encryptWithKey(setup.scriptKey, "level1 = {1, 2, " + std::to_string(stars) + "}"));
+        test::writeBytes(
+            game + "/" + c.folder + "starLimits.lua",
+            test::encryptWithKey(setup.scriptKey, "level1 = {1, 2, " + std::to_string(stars) + "}"));
 
         start();
         EXPECT_EQ(eval("starTable.level1[3]"), std::to_string(stars));
@@ -440,7 +440,8 @@ std::vector<std::string> temporariesBelow(const std::string& folder)
 {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (!entry.is_directory() && io::AppDataOutputStream::isTemporaryName(entry.path().filename().string()))
+        if (!entry.is_directory() &&
+            io::AppDataOutputStream::isTemporaryName(entry.path().filename().string()))
             found.push_back(entry.path().string());
     return found;
 }
@@ -486,6 +487,7 @@ TEST_F(GameAppTest, StartRemovesTheTemporariesOfInterruptedSaves)
     ASSERT_GT(length, 0);
     self[length] = 0;
     const std::string ready = folder.file("ready");
+    pid_t killed = 0;
     {
         test::ChildProcess child({self, "--gtest_filter=InterruptedSave.DISABLED_SavesUntilKilled",
                                   "--gtest_also_run_disabled_tests"},
@@ -493,33 +495,93 @@ TEST_F(GameAppTest, StartRemovesTheTemporariesOfInterruptedSaves)
                                   {"TARVOLO_TEST_DATA_FOLDER", game},
                                   {"TARVOLO_TEST_READY", ready}},
                                  "", folder.file("child.log"));
-        ASSERT_TRUE(test::waitFor(60, [&] { return test::exists(ready); })) << test::readFile(folder.file("child.log"));
+        ASSERT_TRUE(test::waitFor(60, [&] { return test::exists(ready); }))
+            << test::readFile(folder.file("child.log"));
         child.signal(SIGKILL);
         ASSERT_TRUE(child.wait(10));
         EXPECT_EQ(child.exitStatus(), -SIGKILL);
+        killed = child.processId();
     }
-    ASSERT_EQ(temporariesBelow(save).size(), 1u);
-    ASSERT_EQ(temporariesBelow(game).size(), 1u);
+    // Each names the killed writer.
+    for (const std::string& below : {save, game})
+    {
+        const std::vector<std::string> left = temporariesBelow(below);
+        ASSERT_EQ(left.size(), 1u) << below;
+        EXPECT_EQ(
+            io::AppDataOutputStream::temporaryWriter(std::filesystem::path(left[0]).filename().string()),
+            killed);
+    }
 
     // One that a save into a subfolder left, and names that only look like one.
-    test::writeFile(save + "/sub/x.lua.Ab12Cd.tmp", "");
+    const std::string mark = ".tarvolo-" + std::to_string(killed) + "-";
+    test::writeFile(save + "/sub/x.lua" + mark + "Ab12Cd.tmp", "");
     const std::vector<std::string> kept = {
-        save + "/notes.tmp",         save + "/a.ABCDE.tmp",     save + "/a.ABCDEFG.tmp",
-        save + "/.ABCDEF.tmp",       save + "/a.ABC-EF.tmp",    save + "/a.ABCDEF.TMP",
-        save + "/a.ABCDEF.tmp.old",  game + "/d.ABCDEF.tmp/keep", game + "/levels/killed.lua",
-        save + "/killed.lua",        game + "/target.lua",
+        save + "/notes.tmp",
+        save + "/a.ABCDEF.tmp",
+        save + "/a" + mark + "ABCDE.tmp",
+        save + "/a" + mark + "ABCDEFG.tmp",
+        save + "/" + mark + "ABCDEF.tmp",
+        save + "/a" + mark + "ABC-EF.tmp",
+        save + "/a" + mark + "ABCDEF.TMP",
+        save + "/a" + mark + "ABCDEF.tmp.old",
+        game + "/d" + mark + "ABCDEF.tmp/keep",
+        game + "/levels/killed.lua",
+        save + "/killed.lua",
+        game + "/target.lua",
     };
     for (const std::string& path : kept)
         if (!test::exists(path))
             test::writeFile(path, "kept");
-    std::filesystem::create_symlink(game + "/target.lua", game + "/s.ABCDEF.tmp");
+    const std::string link = game + "/s" + mark + "ABCDEF.tmp";
+    std::filesystem::create_symlink(game + "/target.lua", link);
 
     start();
     EXPECT_TRUE(temporariesBelow(save).empty());
-    EXPECT_EQ(temporariesBelow(game), std::vector<std::string>{game + "/s.ABCDEF.tmp"});
+    EXPECT_EQ(temporariesBelow(game), std::vector<std::string>{link});
     for (const std::string& path : kept)
         EXPECT_TRUE(test::exists(path)) << path;
-    EXPECT_TRUE(std::filesystem::is_symlink(game + "/s.ABCDEF.tmp"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+TEST_F(GameAppTest, StartKeepsUserFilesAndTheTemporariesOfRunningWriters)
+{
+    pid_t ended = 0;
+    {
+        test::ChildProcess child({"/bin/true"}, {}, "", folder.file("true.log"));
+        ASSERT_TRUE(child.wait(10));
+        ended = child.processId();
+    }
+    const std::string gone = std::to_string(ended);
+    const std::string running = std::to_string(getpid());
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        bool removed;
+    } cases[] = {
+        {"a user's backup", "world1.backup.tmp", false},
+        {"a user's dated notes", "notes.202412.tmp", false},
+        {"a user's file in a subfolder", "levels/intro.part01.tmp", false},
+        {"a save still being written", "settings.lua.tarvolo-" + running + "-Ab12Cd.tmp", false},
+        {"a save still being written, in a subfolder", "levels/a.lua.tarvolo-" + running + "-Ab12Cd.tmp",
+         false},
+        // The id of a writer that ended may be another process's by now.
+        {"an id that a running process holds", "bi_data.lua.tarvolo-1-Ab12Cd.tmp", false},
+        {"a save whose writer ended", "settings.lua.tarvolo-" + gone + "-Ab12Cd.tmp", true},
+        {"a save whose writer ended, in a subfolder", "levels/a.lua.tarvolo-" + gone + "-Zz09zz.tmp", true},
+    };
+    const std::vector<std::string> folders = {folder.file("save"), game};
+    for (const std::string& root : folders)
+        for (const Case& c : cases)
+            test::writeFile(root + "/" + c.path, "user's");
+
+    start();
+    for (const std::string& root : folders)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + " in " + root);
+            EXPECT_EQ(test::exists(root + "/" + c.path), !c.removed);
+        }
 }
 
 } // namespace

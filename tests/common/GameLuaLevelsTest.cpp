@@ -81,6 +81,20 @@ protected:
         return log.takeMessages(lang::log::ERROR);
     }
 
+    /// The message of the exception that `code` raises, or "<no exception>".
+    std::string errorOf(const std::string& code)
+    {
+        try
+        {
+            run(code);
+        }
+        catch (const lang::Exception& e)
+        {
+            return e.what();
+        }
+        return "<no exception>";
+    }
+
     void writeLevel(const std::string& file, const std::string& text)
     {
         harness.writeData("levels/" + file, text);
@@ -430,15 +444,7 @@ TEST_F(GameLuaLevelsTest, NamesOutsideTheirFolderAreRefusedBeforeAnythingIsOpene
     {
         const std::string call = std::string(r.function) + "('" + r.name + "'" + r.rest + ")";
         SCOPED_TRACE(call);
-        std::string message = "<no exception>";
-        try
-        {
-            run(call);
-        }
-        catch (const lang::Exception& e)
-        {
-            message = e.what();
-        }
+        const std::string message = errorOf(call);
         const std::string refusal =
             std::string(r.function) + ": \"" + r.name + "\" is not a name inside its folder";
         EXPECT_NE(std::string::npos, message.find(refusal)) << message;
@@ -540,6 +546,67 @@ TEST_F(GameLuaLevelsTest, NamesThatStayInsideTheirFolderKeepWorking)
     EXPECT_EQ("shot.png", shot);
     EXPECT_TRUE(errors().empty());
     EXPECT_EQ(0, presented);
+}
+
+TEST_F(GameLuaLevelsTest, NamesWithAZeroByteAreRefusedWhole)
+{
+    // Each name cut at its zero byte names a file or folder that is there,
+    // or lies inside the folder where it would be made.
+    writeLevel("a.lua", "filename = 'a.lua' v = 2");
+    harness.writeData("data.lua", "stolen = 1");
+    std::filesystem::create_directories(harness.folder.file("base/made"));
+    run("t = { x = 1 } objects.theme = 'kept'");
+
+    // The name is written as the script writes it and as the refusal shows it.
+    struct Call
+    {
+        const char* function;
+        const char* name;
+        const char* rest; // the arguments after the name
+    };
+    const Call raising[] = {
+        {"saveLuaFile", "cut\\0/../../escape.lua", ", 't', false"},
+        {"saveLuaFile", "cut\\0/../../escape.lua", ", 't', true"},
+        {"saveLevel", "lv\\0/x", ""},
+        {"createDirectory", "dir\\0/x", ""},
+        {"captureScreen", "\\0/../../shot.png", ""},
+        {"loadLevel", "levels/a\\0/x", ", ''"},
+    };
+    for (const Call& c : raising)
+    {
+        const std::string call = std::string(c.function) + "('" + c.name + "'" + c.rest + ")";
+        SCOPED_TRACE(call);
+        EXPECT_EQ(std::string(c.function) + ": \"" + c.name + "\" is not a name inside its folder",
+                  errorOf(call));
+    }
+
+    // The readers report the refusal and load nothing.
+    const Call loading[] = {
+        {"loadLuaFile", "data.lua\\0/x", ", 'got'"},
+        {"loadLuaFileToObject", "data.lua\\0/x", ", target, ''"},
+    };
+    for (const Call& c : loading)
+    {
+        const std::string call =
+            std::string("target = {} ") + c.function + "('" + c.name + "'" + c.rest + ")";
+        SCOPED_TRACE(call);
+        presented = 0;
+        run(call);
+        EXPECT_EQ(1, presented);
+        EXPECT_EQ(std::string(c.function) + ": \"" + c.name + "\" is not a name inside its folder",
+                  lastReport);
+    }
+    log.take();
+    EXPECT_EQ("nil nil nil", eval("_G.tostring(got) .. ' ' .. _G.tostring(target.stolen) .. ' ' .. "
+                                  "_G.tostring(stolen)"));
+    EXPECT_EQ("false false", eval("_G.tostring(checkForLuaFile('data.lua\\0/x')) .. ' ' .. "
+                                  "_G.tostring(checkDirectory('made\\0/x'))"));
+
+    for (const char* made : {"base/cut", "base/lv.lua", "base/dir", "save/cut", "escape.lua"})
+        EXPECT_FALSE(exists(harness.folder.file(made))) << made;
+    std::string shot;
+    EXPECT_FALSE(game().takeScreenshotRequest(shot));
+    EXPECT_EQ("nil", eval("loadedObjects"));
 }
 
 TEST_F(GameLuaLevelsTest, WithoutAScriptFolderTheDataFilesLieAtTheTopOfTheDataFolder)

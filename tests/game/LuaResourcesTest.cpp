@@ -476,6 +476,46 @@ TEST_F(LuaResourcesTest, FileNamesOutsideTheDataFolderAreRefused)
     EXPECT_EQ(nullptr, res().getSprite("ship"));
 }
 
+TEST_F(LuaResourcesTest, FileNamesWithAZeroByteAreRefusedWhole)
+{
+    // Each name cut at its zero byte names a file or folder that is there.
+    writeFont("fonts/digits.dat");
+    writeTexts("texts/menu.dat", {{"en_EN"}, {"start"}, {{"AB"}}});
+    writeWav("s.wav", 10);
+    run("res.createAudioOutput(1, 16, 8000)");
+    // The name is written as the script writes it and as the refusal shows it.
+    struct Case
+    {
+        const char* function;
+        const char* name;
+        const char* rest; // the arguments after the name
+    } cases[] = {
+        {"createSpriteSheet", "sheets/ships.dat\\0/x", ""},
+        {"createCompoSpriteSet", "compo.dat\\0/../..", ""},
+        {"createBitmapFont", "fonts/digits.dat\\0", ""},
+        {"createTextGroupSet", "texts/menu.dat\\0/x", ""},
+        {"createAudio", "s.wav\\0/x", ", 's'"},
+        {"setPath", "sheets\\0/../..", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string call = std::string("res.") + c.function + "('" + c.name + "'" + c.rest + ")";
+        SCOPED_TRACE(call);
+        run("res.setPath('')");
+        EXPECT_EQ(std::string(c.function) + ": \"" + c.name + "\" is not a name inside its folder",
+                  messageOf<lang::Exception>([&] { run(call); }));
+    }
+    EXPECT_EQ(nullptr, res().getSprite("ship"));
+    EXPECT_EQ(nullptr, res().getCompoSprite("pair"));
+    EXPECT_EQ(nullptr, res().getTextGroupSet("menu"));
+    EXPECT_EQ(nullptr, res().getAudioClip("s"));
+    run("res.useFont('digits')");
+    EXPECT_EQ(nullptr, res().getCurrentFont());
+    // Nor was the folder before the zero byte taken: a sheet's name in it finds nothing.
+    EXPECT_ANY_THROW(run("res.createSpriteSheet('ships.dat')"));
+    EXPECT_EQ(nullptr, res().getSprite("ship"));
+}
+
 TEST_F(LuaResourcesTest, OpenURLHandsOverOnlyWebAndMailLinks)
 {
     struct Case

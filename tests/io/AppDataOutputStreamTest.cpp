@@ -1,6 +1,7 @@
 #include "io/AppDataOutputStream.h"
 
 #include "io/DataFolders.h"
+#include "io/ReplacingFileOutputStream.h"
 #include "lang/Log.h"
 
 #include "IOTestSupport.h"
@@ -308,30 +309,62 @@ TEST(AppDataOutputStreamNames, TemporaryNamesAreOnlyThoseASaveMakes)
     struct Case
     {
         const char* name;
-        bool temporary;
+        long writer; // 0: not a save's temporary
     };
     const Case cases[] = {
-        {"settings.lua.Ab3dE9.tmp", true}, {"x.000000.tmp", true},     {"a.b.zzzzzz.tmp", true},
-        {".ABCDEF.tmp", false},            {"a.ABCDE.tmp", false},     {"a.ABCDEFG.tmp", false},
-        {"a.ABC-EF.tmp", false},           {"a.ABC_EF.tmp", false},    {"a.ABCDEF.TMP", false},
-        {"a.ABCDEF.tmp.old", false},       {"aABCDEF.tmp", false},     {"notes.tmp", false},
-        {"", false},                       {"a.ABC\xc3\xa9" "F.tmp", false},
+        {"settings.lua.tarvolo-4242-Ab3dE9.tmp", 4242},
+        {"x.tarvolo-1-000000.tmp", 1},
+        {"a.b.tarvolo-2147483647-zzzzzz.tmp", 2147483647},
+        {"levels.tarvolo-7-x.lua.tarvolo-31-AAAAAA.tmp", 31},
+        // Files of the user's that only look like temporaries.
+        {"world1.backup.tmp", 0},
+        {"notes.202412.tmp", 0},
+        {"intro.part01.tmp", 0},
+        {"settings.lua.Ab3dE9.tmp", 0},
+        {"notes.tmp", 0},
+        {"", 0},
+        // The mark bent in one place.
+        {".tarvolo-12-ABCDEF.tmp", 0},
+        {"atarvolo-12-ABCDEF.tmp", 0},
+        {"a.Tarvolo-12-ABCDEF.tmp", 0},
+        {"a.tarvolo12-ABCDEF.tmp", 0},
+        {"a.tarvolo--ABCDEF.tmp", 0},
+        {"a.tarvolo--12-ABCDEF.tmp", 0},
+        {"a.tarvolo-0-ABCDEF.tmp", 0},
+        {"a.tarvolo-012-ABCDEF.tmp", 0},
+        {"a.tarvolo-1x2-ABCDEF.tmp", 0},
+        {"a.tarvolo-2147483648-ABCDEF.tmp", 0},
+        {"a.tarvolo-99999999999-ABCDEF.tmp", 0},
+        {"a.tarvolo-12-ABCDE.tmp", 0},
+        {"a.tarvolo-12-ABCDEFG.tmp", 0},
+        {"a.tarvolo-12-ABC_EF.tmp", 0},
+        {"a.tarvolo-12-ABC\xc3\xa9"
+         "F.tmp",
+         0},
+        {"a.tarvolo-12.ABCDEF.tmp", 0},
+        {"a.tarvolo-12-ABCDEF.TMP", 0},
+        {"a.tarvolo-12-ABCDEF.tmp.old", 0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(io::AppDataOutputStream::isTemporaryName(c.name), c.temporary);
+        EXPECT_EQ(io::AppDataOutputStream::temporaryWriter(c.name), c.writer);
+        EXPECT_EQ(io::AppDataOutputStream::isTemporaryName(c.name), c.writer != 0);
     }
 }
 
 TEST_F(AppDataOutputStreamTest, EveryTemporaryNameIsOneThatTheCleanUpKnows)
 {
-    // Saves still open, each with a random temporary name.
+    // Saves still open, each with a random temporary name, of both streams.
     std::vector<std::unique_ptr<io::AppDataOutputStream>> open;
-    for (int i = 0; i < 50; ++i)
+    std::vector<std::unique_ptr<io::ReplacingFileOutputStream>> replacing;
+    for (int i = 0; i < 25; ++i)
+    {
         open.emplace_back(new io::AppDataOutputStream("cfg.lua"));
+        replacing.emplace_back(new io::ReplacingFileOutputStream(folder.file("level.lua")));
+    }
     const std::vector<std::string> names = temporaries();
     ASSERT_EQ(names.size(), 50u);
     for (const std::string& name : names)
-        EXPECT_TRUE(io::AppDataOutputStream::isTemporaryName(name)) << name;
+        EXPECT_EQ(io::AppDataOutputStream::temporaryWriter(name), getpid()) << name;
 }

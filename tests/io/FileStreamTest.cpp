@@ -226,7 +226,8 @@ TEST(DataFolders, ScriptNamesResolveInsideTheirFolderOrAreRefused)
     {
         const char* label;
         std::string name;
-        const char* resolved; // null: refused
+        const char* resolved;        // null: refused
+        const char* shown = nullptr; // the name in the refusal, when not as given
     } cases[] = {
         {"plain name", "settings.lua", "settings.lua"},
         {"folder and back in", "levels/../levels/a", "levels/a"},
@@ -246,7 +247,10 @@ TEST(DataFolders, ScriptNamesResolveInsideTheirFolderOrAreRefused)
         {"drive", "C:/Windows/x", nullptr},
         {"drive alone", "c:", nullptr},
         {"drive after folding", "a/../C:/x", nullptr},
-        {"zero byte", std::string("..\0/x", 5), nullptr},
+        {"zero byte", std::string("..\0/x", 5), nullptr, "..\\0/x"},
+        {"zero byte before a climb", std::string("cut\0/../../escape.lua", 21), nullptr,
+         "cut\\0/../../escape.lua"},
+        {"zero byte at the end", std::string("lv\0", 3), nullptr, "lv\\0"},
         // The folder is the root: a leading separator names it.
         {"rooted name", "/starLimits.lua", "starLimits.lua"},
         {"rooted folder of a name", "/scripts/starLimits.lua", "scripts/starLimits.lua"},
@@ -260,7 +264,7 @@ TEST(DataFolders, ScriptNamesResolveInsideTheirFolderOrAreRefused)
         {"backslash root and dot-dot", "\\..\\x", nullptr},
         {"rooted drive", "/C:/x", nullptr},
         {"backslash rooted drive", "\\c:\\x", nullptr},
-        {"rooted zero byte", std::string("/a\0b", 4), nullptr},
+        {"rooted zero byte", std::string("/a\0b", 4), nullptr, "/a\\0b"},
     };
     for (const Case& c : cases)
     {
@@ -274,9 +278,9 @@ TEST(DataFolders, ScriptNamesResolveInsideTheirFolderOrAreRefused)
         {
             outcome = e.what();
         }
-        // A message ends at a zero byte of the name, as C strings do.
-        const std::string refusal = "saveLuaFile: \"" + c.name + "\" is not a name inside its folder";
-        EXPECT_EQ(c.resolved ? c.resolved : refusal.c_str(), outcome);
+        const std::string refusal =
+            "saveLuaFile: \"" + (c.shown ? c.shown : c.name) + "\" is not a name inside its folder";
+        EXPECT_EQ(c.resolved ? c.resolved : refusal, outcome);
     }
 }
 

@@ -446,7 +446,7 @@ TEST_F(LuaStack, GetAndPushRows)
     EXPECT_EQ(length, 3u);
     std::string text;
     state.get(1, text);
-    EXPECT_EQ(text, "a");
+    EXPECT_EQ(text, withZero);
     EXPECT_EQ(state.getType(2), LUA_TNIL);
     bool flag = false;
     state.get(3, flag);

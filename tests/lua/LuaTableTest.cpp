@@ -25,7 +25,7 @@ TEST_F(LuaTableTest, GettersConvertOrFallBackToDefaults)
     struct Case
     {
         const char* key;
-        const char* string;
+        std::string string;
         float number;
         bool boolean;
     };
@@ -38,7 +38,7 @@ TEST_F(LuaTableTest, GettersConvertOrFallBackToDefaults)
         {"yes", "", 0.0f, true},
         {"sub", "", 0.0f, true},
         {"big", "1234567", 1234567.0f, true},
-        {"zeroed", "a", 0.0f, true},
+        {"zeroed", std::string("a\0b", 3), 0.0f, true},
         {"missing", "", 0.0f, false},
     };
     for (const Case& c : cases)

@@ -89,12 +89,12 @@ TEST_F(MethodCall, ArgumentsAreConvertedOrRefused)
     {
         const char* name;
         const char* code;
-        const char* call;
+        std::string call;
         const char* error;
     };
     const Case cases[] = {
         {"string", "obj.text('abc')", "text abc", nullptr},
-        {"string cut at zero", "obj.text('a\\0b')", "text a", nullptr},
+        {"string with a zero byte", "obj.text('a\\0b')", std::string("text a\0b", 8), nullptr},
         {"surplus ignored", "obj.text('abc', 1, 2)", "text abc", nullptr},
         {"two parameters", "obj.textNumber('x', 1.5)", "textNumber x 1.5", nullptr},
         {"truncation up", "obj.integer(2.9)", "integer 2", nullptr},
@@ -109,23 +109,23 @@ TEST_F(MethodCall, ArgumentsAreConvertedOrRefused)
         {"boolean", "obj.flag(false)", "flag false", nullptr},
         {"table", "obj.table({ k = 'v' })", "table v", nullptr},
         {"no parameters ignore the colon", "obj:nothing()", "nothing", nullptr},
-        {"missing second argument", "obj.textNumber('x')", nullptr,
+        {"missing second argument", "obj.textNumber('x')", "",
          "Excepted type NUMBER at stack position 2 but found INVALID\nCall stack:\nt(1)\n(end)\n"},
-        {"number for a string", "obj.text(5)", nullptr,
+        {"number for a string", "obj.text(5)", "",
          "Excepted type STRING at stack position 1 but found NUMBER\nCall stack:\nt(1)\n(end)\n"},
-        {"digits for a number", "obj.textNumber('x', '12')", nullptr,
+        {"digits for a number", "obj.textNumber('x', '12')", "",
          "Excepted type NUMBER at stack position 2 but found STRING\nCall stack:\nt(1)\n(end)\n"},
-        {"nil for a boolean", "obj.flag(nil)", nullptr,
+        {"nil for a boolean", "obj.flag(nil)", "",
          "Excepted type BOOLEAN at stack position 1 but found NIL\nCall stack:\nt(1)\n(end)\n"},
-        {"nil for a table", "obj.table(nil)", nullptr,
+        {"nil for a table", "obj.table(nil)", "",
          "Excepted type TABLE at stack position 1 but found NIL\nCall stack:\nt(1)\n(end)\n"},
-        {"number for a boolean", "obj.flag(1)", nullptr,
+        {"number for a boolean", "obj.flag(1)", "",
          "Excepted type BOOLEAN at stack position 1 but found NUMBER\nCall stack:\nt(1)\n(end)\n"},
-        {"function for an int", "obj.integer(print)", nullptr,
+        {"function for an int", "obj.integer(print)", "",
          "Excepted type NUMBER at stack position 1 but found FUNCTION\nCall stack:\nt(1)\n(end)\n"},
-        {"colon syntax", "obj:text('x')", nullptr,
+        {"colon syntax", "obj:text('x')", "",
          "Excepted type STRING at stack position 1 but found TABLE\nCall stack:\nt(1)\n(end)\n"},
-        {"first failing check ends the call", "obj.mixed(1, 2, 'x', nil)", nullptr,
+        {"first failing check ends the call", "obj.mixed(1, 2, 'x', nil)", "",
          "Excepted type NUMBER at stack position 3 but found STRING\nCall stack:\nt(1)\n(end)\n"},
     };
     for (const Case& c : cases)

@@ -116,6 +116,7 @@ public:
     }
 
     bool isRunning() const { return running; }
+    pid_t processId() const { return pid; }
     /// The exit status, or minus the signal that ended the process.
     int exitStatus() const { return status; }
 

@@ -6,6 +6,7 @@
 #include "lang/Log.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -31,6 +32,15 @@ void syncFolderOf(const std::string& path)
     ::close(fd);
 }
 
+/// Whether `name` is a temporary of a save whose process has ended. Any
+/// other answer than "no such process" keeps it: the writer may still run,
+/// and an id that another process took over cannot be told from it.
+bool isAbandoned(const std::string& name)
+{
+    const long writer = AppDataOutputStream::temporaryWriter(name);
+    return writer > 0 && kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
+}
+
 /// Removes the temporaries below `folder`, `depth` more folder levels down.
 int removeTemporariesIn(const std::string& folder, int depth)
 {
@@ -54,7 +64,7 @@ int removeTemporariesIn(const std::string& folder, int depth)
             if (depth > 0)
                 folders.push_back(path);
         }
-        else if (S_ISREG(info.st_mode) && AppDataOutputStream::isTemporaryName(name))
+        else if (S_ISREG(info.st_mode) && isAbandoned(name))
         {
             if (unlink(getOpenPath(path).c_str()) == 0)
                 ++removed;
@@ -68,19 +78,21 @@ int removeTemporariesIn(const std::string& folder, int depth)
     return removed;
 }
 
-/// Creates "<path>.XXXXXX.tmp" with a random, unused XXXXXX, as mkstemp
-/// does, but with the permissions that the umask gives a new file. Returns
-/// the descriptor (close-on-exec) and sets `tmpPath`, or -1 with errno set.
+/// Creates the temporary of this process for `path` with a random, unused
+/// six-letter part, as mkstemp does, but with the permissions that the
+/// umask gives a new file. Returns the descriptor (close-on-exec) and sets
+/// `tmpPath`, or -1 with errno set.
 int createTemporary(const std::string& path, std::string& tmpPath)
 {
     static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     const int attempts = 100;
     for (int i = 0; i < attempts; ++i)
     {
-        std::string name = path + ".";
+        std::string unique;
         for (int j = 0; j < 6; ++j)
-            name += LETTERS[arc4random_uniform(sizeof(LETTERS) - 1)];
-        name += ".tmp";
+            unique += LETTERS[arc4random_uniform(sizeof(LETTERS) - 1)];
+        // The clean-up at start tells from the id whether the save still runs.
+        const std::string name = AppDataOutputStream::temporaryName(path, getpid(), unique);
         // O_EXCL: never an existing file, nor the target of a planted link.
         int fd = open(getOpenPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
