@@ -409,6 +409,9 @@ TEST_F(GameFolderWriterTest, AFaultNamesTheFileAndLeavesTheOldFolderAsItWas)
          [&] { put("game.txt", std::string(SETTINGS) + "shaderPath = " + root.file("outside") + "\n"); },
          src + "/game.txt:6: '" + root.file("outside") +
              "' starts with '/'; name a folder inside the game folder"},
+        {"shaders in place of the record",
+         [&] { put("game.txt", std::string(SETTINGS) + "shaderPath = .write_game\n"); },
+         effects + "/sprite.fx: .write_game/gl/sprite.fx would take the place of write_game's record"},
     };
     for (const Case& c : cases)
     {

@@ -304,6 +304,8 @@ void GameFolderWriter::addOutput(const std::string& target, std::string bytes, c
     const std::string name = normal.generic_string();
     if (normal.empty() || !normal.is_relative() || *normal.begin() == ".." || name.back() == '/')
         fail(from + ": " + target + " lies outside the game folder");
+    if (*normal.begin() == FolderRecord::FILE_NAME)
+        fail(from + ": " + name + " would take the place of write_game's record");
     for (char c : name)
         if (static_cast<unsigned char>(c) < 0x20)
             fail(from + ": a control byte in the name " + name);
