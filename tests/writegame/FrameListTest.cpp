@@ -50,6 +50,15 @@ TEST(FrameList, FramesInOrderWithCommentsAndBlankLinesSkipped)
     }
 }
 
+TEST(FrameList, AByteOrderMarkBeforeTheFirstLineIsSkipped)
+{
+    const std::vector<Frame> frames = FrameList::parse("\xEF\xBB\xBF"
+                                                       "BOX 0 0 34 34 17 17\r\n",
+                                                       "images/sheet.frames", 100, 50);
+    ASSERT_EQ(1u, frames.size());
+    EXPECT_EQ("BOX", frames[0].name);
+}
+
 TEST(FrameList, FaultsNameTheFileAndTheLine)
 {
     struct Case
@@ -70,7 +79,9 @@ TEST(FrameList, FaultsNameTheFileAndTheLine)
         {"negative x", "BOX -1 0 10 10 5 5\n", "images/sheet.frames:1: X -1 is outside 0 to 32767"},
         {"empty frame", "BOX 0 0 0 10 5 5\n", "images/sheet.frames:1: WIDTH 0 is outside 1 to 32767"},
         {"overflowing number", "BOX 0 0 10 10 5 99999999999\n",
-         "images/sheet.frames:1: PIVOTY '99999999999' is not a whole number"},
+         "images/sheet.frames:1: PIVOTY 99999999999 is outside -32768 to 32767"},
+        {"overflowing negative number", "BOX 0 0 10 10 -99999999999 5\n",
+         "images/sheet.frames:1: PIVOTX -99999999999 is outside -32768 to 32767"},
         {"pivot past 16 bits", "BOX 0 0 10 10 40000 5\n",
          "images/sheet.frames:1: PIVOTX 40000 is outside -32768 to 32767"},
         {"past the right edge", "BOX 91 0 10 10 5 5\n",

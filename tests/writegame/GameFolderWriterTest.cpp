@@ -3,6 +3,7 @@
 #include "LuaFileReader.h"
 #include "game/Sprite.h"
 #include "game/SpriteSheet.h"
+#include "io/ByteArrayInputStream.h"
 #include "io/DataFolders.h"
 #include "lang/Exception.h"
 #include "lua/LuaState.h"
@@ -15,10 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -30,6 +33,9 @@ namespace
 
 const char* const SETTINGS =
     "name = Little Game\npublisher = Me\nproduct = Little\nwidth = 320\nheight = 200\n";
+/// The first line of config.lua from write_game before it kept a record.
+const char* const UNRECORDED_HEAD =
+    "-- Written by write_game; written again, the folder keeps its data keys.";
 const char* const FRAMES = "# frames\nSHIP 0 0 16 8 8 4\nROCK 16 0 48 32 -2 40\n";
 
 class GameFolderWriterTest : public ::testing::Test
@@ -72,20 +78,69 @@ protected:
         return std::string();
     }
 
-    /// Every file of the game folder and its bytes.
-    std::map<std::string, std::string> snapshot() const
+    /// Every file of the game folder and its bytes; folders as "<name>/"
+    /// and links as "-> <target>".
+    std::map<std::string, std::string> snapshot() const { return snapshotOf(game); }
+
+    static std::map<std::string, std::string> snapshotOf(const std::string& folder)
     {
-        std::map<std::string, std::string> files;
-        for (const fs::directory_entry& e : fs::recursive_directory_iterator(game))
-            if (e.is_regular_file())
-                files[e.path().lexically_relative(game).generic_string()] = test::readFile(e.path().string());
-        return files;
+        std::map<std::string, std::string> entries;
+        if (!test::exists(folder))
+            return entries;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+        {
+            const std::string name = e.path().lexically_relative(folder).generic_string();
+            if (e.is_symlink())
+                entries[name] = "-> " + fs::read_symlink(e.path()).string();
+            else if (e.is_directory())
+                entries[name + "/"] = "";
+            else
+                entries[name] = test::readFile(e.path().string());
+        }
+        return entries;
     }
 
+    /// The names of the regular files in the game folder.
+    std::vector<std::string> fileNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : snapshot())
+            if (entry.first.back() != '/' && entry.second.compare(0, 3, "-> ") != 0)
+                names.push_back(entry.first);
+        return names;
+    }
+
+    /// A key of the game folder's config.lua, read as the game reads it.
     std::string key(const std::string& entry) const
     {
-        return FolderKeys::fromConfig(test::readFile(game + "/config.lua"), entry, "config.lua");
+        lua::LuaState state;
+        lua::LuaTable config(&state);
+        const std::string text = test::readFile(game + "/config.lua");
+        io::ByteArrayInputStream in(text.data(), static_cast<int>(text.size()));
+        config.load(in);
+        return config.isString(entry) ? config.getString(entry) : "<none>";
     }
+
+    /// A key of the key file in the sources, from its line "entry = <key>".
+    std::string keptKey(const std::string& entry) const
+    {
+        const std::string text = test::readFile(keyFile());
+        const size_t at = text.find("\n" + entry + " = ");
+        return at == std::string::npos ? "<none>" : text.substr(at + entry.size() + 4, 64);
+    }
+
+    /// Temporaries of the writer left beside the game folder or in the sources.
+    std::vector<std::string> leftovers() const
+    {
+        std::vector<std::string> found;
+        for (const std::string& folder : {root.getPath(), source})
+            for (const fs::directory_entry& e : fs::directory_iterator(folder))
+                if (e.path().filename().string().find(".write_game-") != std::string::npos)
+                    found.push_back(e.path().string());
+        return found;
+    }
+
+    std::string keyFile() const { return source + "/game.keys"; }
 
     test::TempFolder root;
     std::string source;
@@ -101,13 +156,10 @@ TEST_F(GameFolderWriterTest, EveryKindOfSourceIsWrittenAsTheGameReadsIt)
     ASSERT_EQ(64u, key("saveDataKey").size());
 
     const std::map<std::string, std::string> files = snapshot();
-    std::vector<std::string> names;
-    for (const auto& f : files)
-        names.push_back(f.first);
-    EXPECT_EQ((std::vector<std::string>{"config.lua", "images/sheet.dat", "images/sheet.png",
+    EXPECT_EQ((std::vector<std::string>{".write_game", "config.lua", "images/sheet.dat", "images/sheet.png",
                                         "levels/one.lua", "scripts/gamelogic.lua", "scripts/starLimits.lua",
                                         "shaders/gl/sprite.fx", "shaders/gl/sprite.vs", "sounds/beep.wav"}),
-              names);
+              fileNames());
     EXPECT_EQ(test::readFile(source + "/images/sheet.png"), files.at("images/sheet.png"));
     EXPECT_EQ(test::readFile(source + "/sounds/beep.wav"), files.at("sounds/beep.wav"));
     EXPECT_EQ(test::readFile(effects + "/sprite.vs"), files.at("shaders/gl/sprite.vs"));
@@ -147,12 +199,19 @@ TEST_F(GameFolderWriterTest, EveryKindOfSourceIsWrittenAsTheGameReadsIt)
     EXPECT_EQ(8, sheet->getSprite("SHIP")->getPivotX());
 }
 
-TEST_F(GameFolderWriterTest, AFolderKeepsItsKeysAcrossWritesAndANewFolderGetsItsOwn)
+TEST_F(GameFolderWriterTest, TheKeysAreKeptWithTheSourcesAndServeEveryFolderWrittenFromThem)
 {
     write();
     const std::string scriptKey = key("scriptDataKey");
     const std::string saveKey = key("saveDataKey");
     EXPECT_NE(scriptKey, saveKey);
+    // The first write keeps them beside game.txt, saying why, and not in the game folder.
+    const std::string keyText = test::readFile(keyFile());
+    EXPECT_EQ(0u, keyText.find("# ")) << keyText;
+    EXPECT_NE(std::string::npos, keyText.find("cannot read its players' saves")) << keyText;
+    EXPECT_EQ(scriptKey, keptKey("scriptDataKey"));
+    EXPECT_EQ(saveKey, keptKey("saveDataKey"));
+    EXPECT_FALSE(test::exists(game + "/game.keys"));
 
     put("scripts/gamelogic.lua", "answer = 43\n");
     write();
@@ -165,10 +224,152 @@ TEST_F(GameFolderWriterTest, AFolderKeepsItsKeysAcrossWritesAndANewFolderGetsIts
                         "x");
     EXPECT_EQ(43.0f, logic.getNumber("answer"));
 
+    // The build folder removed, or another folder: the same keys.
+    fs::remove_all(game);
+    write();
+    EXPECT_EQ(scriptKey, key("scriptDataKey"));
     game = root.file("other");
     write();
-    EXPECT_NE(scriptKey, key("scriptDataKey"));
-    EXPECT_NE(saveKey, key("saveDataKey"));
+    EXPECT_EQ(scriptKey, key("scriptDataKey"));
+    EXPECT_EQ(saveKey, key("saveDataKey"));
+    EXPECT_EQ(keyText, test::readFile(keyFile()));
+    EXPECT_EQ(std::vector<std::string>(), leftovers());
+}
+
+TEST_F(GameFolderWriterTest, ADamagedKeyFileIsAnErrorAndNeverGivesNewKeys)
+{
+    write();
+    const std::map<std::string, std::string> before = snapshot();
+    const std::string src = fs::weakly_canonical(source).string();
+    const std::string good = test::readFile(keyFile());
+    const std::string scriptKey = keptKey("scriptDataKey");
+    const std::string saveKey = keptKey("saveDataKey");
+    const std::string script = "scriptDataKey = " + scriptKey + "\n";
+    const std::string save = "saveDataKey = " + saveKey + "\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"save key missing", "# keys\n" + script, src + "/game.keys: entry 'saveDataKey' is missing; "},
+        {"emptied", "", src + "/game.keys: entry 'scriptDataKey' is missing; "},
+        {"key cut short", script + save.substr(0, 40) + "\n",
+         src + "/game.keys:2: 'saveDataKey' is not 64 hexadecimal digits"},
+        {"key with a stray digit", script + "saveDataKey = " + saveKey + "0\n",
+         src + "/game.keys:2: 'saveDataKey' is not 64 hexadecimal digits"},
+        {"unknown entry", script + save + "spare = 1\n", src + "/game.keys:3: unknown entry 'spare'"},
+        {"key twice", script + save + script,
+         src + "/game.keys:3: 'scriptDataKey' is set again (first on line 1)"},
+        {"no equals sign", script + saveKey + "\n", src + "/game.keys:2: a key is 'key = value'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        put("game.keys", c.text);
+        const std::string fault = faultOfWrite();
+        EXPECT_EQ(c.message, fault.substr(0, c.message.size())) << fault;
+        EXPECT_EQ(before, snapshot());
+        EXPECT_EQ(c.text, test::readFile(keyFile()));
+        // Nor for a new folder.
+        game = root.file("new");
+        EXPECT_NE("", faultOfWrite());
+        EXPECT_FALSE(test::exists(game));
+        game = root.file("game");
+    }
+
+    fs::remove(keyFile());
+    fs::create_directory(keyFile());
+    EXPECT_EQ(src + "/game.keys: not a file; the game's data keys are kept in it", faultOfWrite());
+    EXPECT_EQ(before, snapshot());
+    fs::remove(keyFile());
+
+    // Saved by an editor with a byte-order mark and line ends of its own.
+    put("game.keys", "\xEF\xBB\xBF# keys\r\n" + script.substr(0, script.size() - 1) + "\r\n" + save);
+    EXPECT_EQ("", faultOfWrite());
+    EXPECT_EQ(scriptKey, key("scriptDataKey"));
+    EXPECT_EQ(saveKey, key("saveDataKey"));
+}
+
+TEST_F(GameFolderWriterTest, AFolderWrittenBeforeTheKeyFileGivesItsKeysToTheSources)
+{
+    const std::string head = std::string(UNRECORDED_HEAD) + "\n";
+    const std::string a(64, 'a');
+    const std::string b = std::string(32, 'B') + std::string(32, '7');
+    struct Case
+    {
+        const char* name;
+        std::string config;
+    };
+    const Case cases[] = {
+        {"as it was written",
+         head + "name = 'Little Game'\nscriptDataKey = '" + a + "'\nsaveDataKey = '" + b + "'\n"},
+        {"one line", head + "name = \"X\"; scriptDataKey = \"" + a + "\"; saveDataKey = \"" + b + "\"\n"},
+        {"indented, long brackets",
+         head + "  scriptDataKey=[[" + a + "]]\n\tsaveDataKey = [==[" + b + "]==]\n"},
+        {"built", head + "local half = '" + a.substr(32) +
+                      "'\nscriptDataKey = half .. half\nsaveDataKey = '" + b + "'\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        game = root.file(std::string("earlier-") + c.name);
+        test::writeFile(game + "/config.lua", c.config);
+        test::writeFile(game + "/levels/one.lua", "old cipher");
+        fs::remove(keyFile());
+        EXPECT_EQ("", faultOfWrite());
+        EXPECT_EQ(a, key("scriptDataKey"));
+        EXPECT_EQ(b, key("saveDataKey"));
+        EXPECT_EQ(a, keptKey("scriptDataKey"));
+        EXPECT_EQ(b, keptKey("saveDataKey"));
+        EXPECT_TRUE(test::exists(game + "/.write_game"));
+    }
+}
+
+TEST_F(GameFolderWriterTest, AnEarlierConfigWhoseKeysCannotBeReadIsAnError)
+{
+    const std::string head = std::string(UNRECORDED_HEAD) + "\n";
+    const std::string a(64, 'a');
+    const std::string config = fs::weakly_canonical(game).string() + "/config.lua";
+    struct Case
+    {
+        const char* name;
+        std::string config;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"keys lost", head + "name = 'Little Game'\n",
+         config + ": 'scriptDataKey' is not set to 64 hexadecimal digits; the folder's saves need its keys"},
+        {"one key lost", head + "scriptDataKey = '" + a + "'\n",
+         config + ": 'saveDataKey' is not set to 64 hexadecimal digits"},
+        {"short key", head + "scriptDataKey = '" + a + "'\nsaveDataKey = 'abc'\n",
+         config + ": 'saveDataKey' is not set to 64 hexadecimal digits"},
+        {"a number", head + "scriptDataKey = '" + a + "'\nsaveDataKey = 12\n",
+         config + ": 'saveDataKey' is not set to 64 hexadecimal digits"},
+        {"a library", head + "scriptDataKey = string.rep('a', 64)\n",
+         config + ": does not run, so its data keys cannot be read: " + config +
+             ":2: attempt to index global"},
+        {"syntax", head + "scriptDataKey = = 1\n",
+         config + ": does not run, so its data keys cannot be read: " + config + ":2: unexpected symbol"},
+        {"endless", head + "while true do end\n",
+         config + ": does not run, so its data keys cannot be read: " + config +
+             ":2: runs longer than a config.lua does"},
+        {"memory", head + "local s = 'x' for i = 1, 40 do s = s .. s end\n",
+         config + ": does not run, so its data keys cannot be read: not enough memory"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(game);
+        test::writeFile(game + "/config.lua", c.config);
+        const std::map<std::string, std::string> before = snapshot();
+        const std::string fault = faultOfWrite();
+        EXPECT_EQ(c.message, fault.substr(0, c.message.size())) << fault;
+        EXPECT_EQ(before, snapshot());
+        EXPECT_FALSE(test::exists(keyFile()));
+        EXPECT_EQ(std::vector<std::string>(), leftovers());
+    }
 }
 
 TEST_F(GameFolderWriterTest, AFaultNamesTheFileAndLeavesTheOldFolderAsItWas)
@@ -204,6 +405,13 @@ TEST_F(GameFolderWriterTest, AFaultNamesTheFileAndLeavesTheOldFolderAsItWas)
         {"no effects", [&] { fs::remove_all(effects); }, effects + ": not a folder of effect files"},
         {"no settings", [&] { fs::remove(source + "/game.txt"); },
          src + "/game.txt: missing; the settings of the game (name, publisher, product, ...)"},
+        {"shaders outside the game folder",
+         [&] { put("game.txt", std::string(SETTINGS) + "shaderPath = " + root.file("outside") + "\n"); },
+         src + "/game.txt:6: '" + root.file("outside") +
+             "' starts with '/'; name a folder inside the game folder"},
+        {"shaders in place of the record",
+         [&] { put("game.txt", std::string(SETTINGS) + "shaderPath = .write_game\n"); },
+         effects + "/sprite.fx: .write_game/gl/sprite.fx would take the place of write_game's record"},
     };
     for (const Case& c : cases)
     {
@@ -215,6 +423,8 @@ TEST_F(GameFolderWriterTest, AFaultNamesTheFileAndLeavesTheOldFolderAsItWas)
         const std::string fault = faultOfWrite();
         EXPECT_EQ(c.message, fault.substr(0, c.message.size())) << fault;
         EXPECT_EQ(before, snapshot());
+        EXPECT_FALSE(test::exists(root.file("outside")));
+        EXPECT_EQ(std::vector<std::string>(), leftovers());
         fs::remove_all(source);
         fs::remove_all(effects);
         fs::copy(keep.file("src"), source, fs::copy_options::recursive);
@@ -223,13 +433,43 @@ TEST_F(GameFolderWriterTest, AFaultNamesTheFileAndLeavesTheOldFolderAsItWas)
     EXPECT_EQ("", faultOfWrite());
 }
 
-TEST_F(GameFolderWriterTest, OnlyANewEmptyOrGameFolderIsWrittenOver)
+TEST_F(GameFolderWriterTest, OnlyANewOrEmptyFolderOrOneThatWriteGameWroteIsWrittenOver)
 {
-    test::writeFile(game + "/notes.txt", "mine");
-    EXPECT_EQ(game + ": holds files but no config.lua; give a new or empty folder, or a game folder",
+    const std::string refused =
+        ": holds files but no .write_game of write_game's; give a new or empty folder, or "
+        "one that write_game wrote";
+    struct Case
+    {
+        const char* name;
+        std::map<std::string, std::string> files;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"notes", {{"notes.txt", "mine"}}, refused},
+        {"another project",
+         {{"config.lua", "return { debug = true }\n"}, {"main.lua", "print(1)\n"}, {"assets/a.png", "png"}},
+         refused},
+        {"a config.lua nearly as write_game wrote it",
+         {{"config.lua", std::string(UNRECORDED_HEAD) + " \n"}},
+         refused},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        game = root.file(std::string("folder-") + c.name);
+        for (const auto& file : c.files)
+            test::writeFile(game + "/" + file.first, file.second);
+        const std::map<std::string, std::string> before = snapshot();
+        EXPECT_EQ(game + c.message, faultOfWrite());
+        EXPECT_EQ(before, snapshot());
+        EXPECT_FALSE(test::exists(keyFile()));
+    }
+
+    game = root.file("file");
+    test::writeFile(game, "a file");
+    EXPECT_EQ(game + ": not a folder; give a new or empty folder, or one that write_game wrote",
               faultOfWrite());
-    EXPECT_EQ("mine", test::readFile(game + "/notes.txt"));
-    EXPECT_FALSE(test::exists(game + "/scripts"));
+    EXPECT_EQ("a file", test::readFile(game));
 
     game = source + "/build";
     EXPECT_EQ(game + ": the game folder and the source folder " + source + " must not hold each other",
@@ -239,6 +479,175 @@ TEST_F(GameFolderWriterTest, OnlyANewEmptyOrGameFolderIsWrittenOver)
 
     game = root.file("empty");
     fs::create_directories(game);
+    EXPECT_EQ("", faultOfWrite());
+    EXPECT_TRUE(test::exists(game + "/.write_game"));
+    // Written, it is written over again.
+    EXPECT_EQ("", faultOfWrite());
+    EXPECT_EQ(std::vector<std::string>(), leftovers());
+}
+
+TEST_F(GameFolderWriterTest, WhatTheSourcesNoLongerMakeLeavesTheFolder)
+{
+    write();
+    fs::remove(source + "/levels/one.lua");
+    fs::remove(source + "/images/sheet.frames");
+    fs::remove_all(source + "/sounds");
+    put("levels/two.lua", "filename = 'two.lua'\nobjects = {}\n");
+    put("game.txt", std::string(SETTINGS) + "shaderPath = effects\n");
+    write();
+    EXPECT_EQ((std::vector<std::string>{".write_game", "config.lua", "effects/gl/sprite.fx",
+                                        "effects/gl/sprite.vs", "images/sheet.png", "levels/two.lua",
+                                        "scripts/gamelogic.lua", "scripts/starLimits.lua"}),
+              fileNames());
+    EXPECT_EQ(std::vector<std::string>(), leftovers());
+}
+
+TEST_F(GameFolderWriterTest, FilesThatOthersPutThereComeAlongUnlessTheWritePutsItsOwnThere)
+{
+    const std::string src = source;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        /// The refusal names this file; none when the write goes through.
+        std::string refusedFile;
+    };
+    const Case cases[] = {
+        {"files, a folder and a link of others'",
+         [&]
+         {
+             test::writeFile(game + "/capture.png", "picture");
+             test::writeFile(game + "/notes/todo.txt", "more levels");
+             fs::create_directories(game + "/saves/empty");
+             fs::create_symlink("notes/todo.txt", game + "/todo");
+         },
+         ""},
+        {"a changed file whose source went",
+         [&]
+         {
+             test::writeFile(game + "/sounds/beep.wav", "edited");
+             fs::remove_all(src + "/sounds");
+         },
+         ""},
+        {"a changed script", [&] { test::writeFile(game + "/scripts/gamelogic.lua", "answer = 1\n"); },
+         "scripts/gamelogic.lua"},
+        {"a changed config.lua",
+         [&]
+         { test::writeFile(game + "/config.lua", test::readFile(game + "/config.lua") + "debug = true\n"); },
+         "config.lua"},
+        {"a folder in the way of an effect file",
+         [&]
+         {
+             put("levels/one.lua", "filename = 'one.lua'\nobjects = {1}\n");
+             fs::remove(game + "/shaders/gl/sprite.vs");
+             test::writeFile(game + "/shaders/gl/sprite.vs/mine.txt", "mine");
+         },
+         "shaders/gl/sprite.vs"},
+        {"a file in the way of a folder",
+         [&]
+         {
+             fs::remove_all(game + "/levels");
+             test::writeFile(game + "/levels", "mine");
+         },
+         "levels"},
+        {"a link in place of a written file",
+         [&]
+         {
+             fs::remove(game + "/images/sheet.png");
+             fs::create_symlink(src + "/images/sheet.png", game + "/images/sheet.png");
+         },
+         "images/sheet.png"},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::TempFolder keep;
+        fs::copy(source, keep.file("src"), fs::copy_options::recursive);
+        game = root.file("game" + std::to_string(++number));
+        write();
+        c.change();
+        const std::map<std::string, std::string> before = snapshot();
+        const std::string fault = faultOfWrite();
+        std::map<std::string, std::string> after = snapshot();
+        if (c.refusedFile.empty())
+        {
+            EXPECT_EQ("", fault);
+            // Everything of others' came along as it was.
+            for (const auto& entry : before)
+                if (entry.first != ".write_game" && !test::exists(src + "/" + entry.first))
+                {
+                    ASSERT_EQ(1u, after.count(entry.first)) << entry.first;
+                    EXPECT_EQ(entry.second, after.at(entry.first)) << entry.first;
+                }
+            EXPECT_EQ("", faultOfWrite());
+            EXPECT_EQ(after, snapshot());
+        }
+        else
+        {
+            EXPECT_EQ(game + ": " + c.refusedFile +
+                          " was not written by write_game or changed since; move it into the sources or away",
+                      fault);
+            EXPECT_EQ(before, after);
+        }
+        EXPECT_EQ(std::vector<std::string>(), leftovers());
+        fs::remove_all(source);
+        fs::copy(keep.file("src"), source, fs::copy_options::recursive);
+    }
+}
+
+TEST_F(GameFolderWriterTest, AFolderWrittenWithoutARecordIsTakenWhenItHoldsNothingElse)
+{
+    write();
+    const std::string head = std::string(UNRECORDED_HEAD) + "\n";
+    const std::string config = test::readFile(game + "/config.lua");
+    test::writeFile(game + "/config.lua", head + config.substr(config.find('\n') + 1));
+    fs::remove(game + "/.write_game");
+    fs::remove(keyFile());
+    test::writeFile(game + "/levels/gone.lua", "a level whose source went");
+    const std::map<std::string, std::string> before = snapshot();
+    // Without a record, nothing tells its stale files from others'.
+    EXPECT_EQ(
+        game + ": levels/gone.lua was not written by write_game or changed since; move it into the sources "
+               "or away",
+        faultOfWrite());
+    EXPECT_EQ(before, snapshot());
+    fs::remove(game + "/levels/gone.lua");
+    EXPECT_EQ("", faultOfWrite());
+    EXPECT_TRUE(test::exists(game + "/.write_game"));
+    EXPECT_TRUE(test::exists(keyFile()));
+}
+
+TEST_F(GameFolderWriterTest, AWriteThatFailsWhileWritingLeavesTheOldFolderAndTheSourcesAsTheyWere)
+{
+    write();
+    const std::map<std::string, std::string> before = snapshot();
+    const std::string keys = test::readFile(keyFile());
+    put("sounds/long.wav", std::string(256 << 10, 'x'));
+
+    // Files past 128 KiB cannot be written: the long sound fails midway.
+    struct rlimit saved;
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+    struct rlimit limit = saved;
+    limit.rlim_cur = 128 << 10;
+    void (*handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
+    const std::string fault = faultOfWrite();
+    fs::remove(keyFile());
+    const std::string newGame = game = root.file("new");
+    const std::string newFault = faultOfWrite();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+
+    EXPECT_NE(std::string::npos, fault.find("long.wav: cannot be written")) << fault;
+    game = root.file("game");
+    EXPECT_EQ(before, snapshot());
+    // A first write that fails keeps no keys: none of the game's are in use.
+    EXPECT_NE("", newFault);
+    EXPECT_FALSE(test::exists(newGame));
+    EXPECT_FALSE(test::exists(keyFile()));
+    EXPECT_EQ(std::vector<std::string>(), leftovers());
+    put("game.keys", keys);
     EXPECT_EQ("", faultOfWrite());
 }
 

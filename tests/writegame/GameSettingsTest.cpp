@@ -6,8 +6,8 @@
 #include "framework/OSInterface.h"
 #include "io/DataFolders.h"
 #include "lang/Exception.h"
-#include "support/TempFolder.h"
 #include "support/StubOS.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +119,9 @@ TEST(GameSettings, FaultsNameTheFileAndTheLine)
         {"not a number", head + "width = wide\n", "game.txt:4: 'wide' is not a whole number"},
         {"negative number", head + "height = -5\n", "game.txt:4: '-5' is not a whole number"},
         {"too large", head + "width = 99999\n", "game.txt:4: 99999 is outside 1 to 16384"},
-        {"overflow", head + "width = 99999999999\n", "game.txt:4: '99999999999' is not a whole number"},
+        {"overflow", head + "width = 99999999999\n", "game.txt:4: 99999999999 is outside 1 to 16384"},
+        {"overflowing framerate", head + "framerate = 18446744073709551617\n",
+         "game.txt:4: 18446744073709551617 is outside 0 to 1000"},
         {"zero size", head + "height = 0\n", "game.txt:4: 0 is outside 1 to 16384"},
         {"odd orientation", head + "orientation = 45\n", "game.txt:4: orientation is 0, 90, 180 or 270"},
         {"flag", head + "singleton = yes\n", "game.txt:4: 'yes' is neither true nor false"},
@@ -138,8 +140,7 @@ TEST(GameSettings, FaultsNameTheFileAndTheLine)
         {"product dot dot", "product = ..\n",
          "game.txt:1: names one folder of the save folder: not empty, '.', '..', nor with '/' or '\\'"},
         {"data key", head + "scriptDataKey = " + KEY_A + "\n",
-         "game.txt:4: the data keys are the game folder's own: write_game makes them and keeps them in "
-         "config.lua"},
+         "game.txt:4: the data keys are the game's own: write_game makes them and keeps them in game.keys"},
         {"control byte", head + "name\x01 = x\n", "game.txt:4: control byte 1 in the text"},
         {"NUL byte", std::string("name = a\0b\n", 11), "game.txt:1: control byte 0 in the text"},
         {"missing product", "name = G\npublisher = P\n", "game.txt: entry 'product' is missing"},
@@ -150,6 +151,37 @@ TEST(GameSettings, FaultsNameTheFileAndTheLine)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.message, faultOf(c.text));
     }
+}
+
+TEST(GameSettings, EveryFolderEntryNamesAFolderInsideTheGameFolder)
+{
+    const std::string head = "name = G\npublisher = P\nproduct = Q\n";
+    for (const char* key : {"datapath", "scriptPath", "commonScriptPath", "levelPath", "imagePath",
+                            "fontPath", "audioPath", "localizationPath", "shaderPath"})
+    {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(
+            std::string("game.txt:4: '/some/folder' starts with '/'; name a folder inside the game folder, "
+                        "as 'shaders'"),
+            faultOf(head + key + " = /some/folder\n"));
+        EXPECT_EQ("game.txt:4: '/' starts with '/'; name a folder inside the game folder, as 'shaders'",
+                  faultOf(head + key + " = /\n"));
+        // Empty components stay inside, as does an empty path.
+        EXPECT_EQ("", faultOf(head + key + " = a//b/\n"));
+        EXPECT_EQ("", faultOf(head + key + " =\n"));
+    }
+}
+
+TEST(GameSettings, AByteOrderMarkBeforeTheFirstLineIsSkippedAndLongNumbersReadAsTheirValue)
+{
+    const GameSettings settings = GameSettings::parse(
+        "\xEF\xBB\xBFname = G\r\npublisher = P\nproduct = Q\nwidth = 0000000000000640\n", "game.txt");
+    EXPECT_EQ("G", settings.get("name"));
+    ConfigurationSettings read;
+    EXPECT_EQ(640, readBack(settings, read).width);
+    // Elsewhere the bytes are part of the text.
+    EXPECT_EQ("game.txt:2: unknown entry '\xEF\xBB\xBFpublisher'",
+              faultOf("name = G\n\xEF\xBB\xBFpublisher = P\nproduct = Q\n"));
 }
 
 TEST(GameSettings, TextsReadBackByteForByteAndCannotBecomeCode)

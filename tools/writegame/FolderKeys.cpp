@@ -1,49 +1,148 @@
 #include "writegame/FolderKeys.h"
 
+#include "writegame/SourceText.h"
+
 #include "lang/Exception.h"
 #include "util/AES.h"
+extern "C"
+{
+#include <lauxlib.h>
+#include <lua.h>
+}
 
+#include <cstdlib>
+#include <memory>
 #include <random>
 
 namespace writegame
 {
 
+const char* const FolderKeys::FILE_NAME = "game.keys";
+
 namespace
 {
 
-bool isKey(const std::string& text)
+const char* const SCRIPT_KEY = "scriptDataKey";
+const char* const SAVE_KEY = "saveDataKey";
+
+/// What a config.lua may use while its keys are read: written ones take a
+/// few hundred instructions and a few kilobytes.
+struct Budget
 {
-    return text.size() == 64 && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+    size_t bytes = 0;
+    size_t maxBytes = size_t(16) << 20;
+    int hooksLeft = 1000;
+};
+const int INSTRUCTIONS_PER_HOOK = 1000;
+const size_t MAX_CONFIG_BYTES = size_t(1) << 20;
+
+void* cappedAlloc(void* data, void* block, size_t oldSize, size_t newSize)
+{
+    Budget* budget = static_cast<Budget*>(data);
+    if (newSize == 0)
+    {
+        std::free(block);
+        budget->bytes -= oldSize;
+        return nullptr;
+    }
+    if (newSize > oldSize && budget->bytes + (newSize - oldSize) > budget->maxBytes)
+        return nullptr;
+    void* grown = std::realloc(block, newSize);
+    if (grown)
+        budget->bytes = budget->bytes - oldSize + newSize;
+    return grown;
+}
+
+void countInstructions(lua_State* L, lua_Debug*)
+{
+    void* data = nullptr;
+    lua_getallocf(L, &data);
+    if (--static_cast<Budget*>(data)->hooksLeft > 0)
+        return;
+    // Where the running chunk is: luaL_error would name its caller.
+    luaL_where(L, 0);
+    lua_pushliteral(L, "runs longer than a config.lua does");
+    lua_concat(L, 2);
+    lua_error(L);
 }
 
 } // namespace
 
-std::string FolderKeys::fromConfig(const std::string& config, const std::string& entry,
-                                   const std::string& fileName)
+FolderKeys FolderKeys::made()
 {
-    const std::string text = "\n" + config;
-    const std::string start = "\n" + entry;
-    size_t at = text.find(start);
-    while (at != std::string::npos)
+    FolderKeys keys;
+    keys.scriptKey = newKey();
+    keys.saveKey = newKey();
+    return keys;
+}
+
+FolderKeys FolderKeys::parse(const std::string& text, const std::string& fileName)
+{
+    FolderKeys keys;
+    SourceText source(text, fileName);
+    std::string key;
+    std::string value;
+    while (source.nextEntry(key, value, "a key"))
     {
-        size_t i = at + start.size();
-        i = text.find_first_not_of(" \t", i);
-        if (i != std::string::npos && text[i] == '=')
-        {
-            i = text.find_first_not_of(" \t", i + 1);
-            const char quote = i == std::string::npos ? '\0' : text[i];
-            const size_t end = quote == '\'' || quote == '"' ? text.find(quote, i + 1) : std::string::npos;
-            const std::string key =
-                end == std::string::npos ? std::string() : text.substr(i + 1, end - i - 1);
-            if (!isKey(key))
-                throw lang::Exception(lang::Format("{0}: entry '{1}' is not 64 hexadecimal digits in quotes; "
-                                                   "the folder's saves need it as it was",
-                                                   fileName, entry));
-            return key;
-        }
-        at = text.find(start, at + 1);
+        std::string* target = key == SCRIPT_KEY ? &keys.scriptKey : key == SAVE_KEY ? &keys.saveKey : nullptr;
+        if (!target)
+            source.fail("unknown entry '" + key + "' (the file holds " + SCRIPT_KEY + " and " + SAVE_KEY +
+                        ")");
+        if (!isKey(value))
+            source.fail("'" + key + "' is not 64 hexadecimal digits");
+        *target = value;
     }
-    return std::string();
+    for (const char* key : {SCRIPT_KEY, SAVE_KEY})
+        if ((key == SCRIPT_KEY ? keys.scriptKey : keys.saveKey).empty())
+            throw lang::Exception(
+                lang::Format("{0}: entry '{1}' is missing; the game's saves need the key they "
+                             "were written with: take the file back from where the sources are kept",
+                             fileName, key));
+    return keys;
+}
+
+std::string FolderKeys::fileText() const
+{
+    return std::string("# The data keys of this game, made by write_game on its first write. Keep this\n"
+                       "# file with the game's sources (e.g. under version control): a game written\n"
+                       "# with other keys cannot read its players' saves.\n") +
+           SCRIPT_KEY + " = " + scriptKey + "\n" + SAVE_KEY + " = " + saveKey + "\n";
+}
+
+FolderKeys FolderKeys::fromConfig(const std::string& text, const std::string& fileName)
+{
+    if (text.size() > MAX_CONFIG_BYTES)
+        throw lang::Exception(lang::Format("{0}: larger than a config.lua of write_game's; its data keys "
+                                           "cannot be read",
+                                           fileName));
+    Budget budget;
+    std::unique_ptr<lua_State, void (*)(lua_State*)> state(lua_newstate(&cappedAlloc, &budget), lua_close);
+    if (!state)
+        throw lang::Exception(lang::Format("{0}: out of memory", fileName));
+    lua_State* L = state.get();
+    lua_sethook(L, &countInstructions, LUA_MASKCOUNT, INSTRUCTIONS_PER_HOOK);
+    const std::string chunkName = "@" + fileName;
+    if (luaL_loadbuffer(L, text.data(), text.size(), chunkName.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
+    {
+        const char* message = lua_tostring(L, -1);
+        throw lang::Exception(lang::Format("{0}: does not run, so its data keys cannot be read: {1}",
+                                           fileName, message ? message : "an error value that is no text"));
+    }
+    FolderKeys keys;
+    for (const char* key : {SCRIPT_KEY, SAVE_KEY})
+    {
+        lua_getfield(L, LUA_GLOBALSINDEX, key);
+        size_t length = 0;
+        const char* value = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &length) : nullptr;
+        const std::string found = value ? std::string(value, length) : std::string();
+        if (!isKey(found))
+            throw lang::Exception(lang::Format("{0}: '{1}' is not set to 64 hexadecimal digits; the folder's "
+                                               "saves need its keys as they were",
+                                               fileName, key));
+        (key == SCRIPT_KEY ? keys.scriptKey : keys.saveKey) = found;
+        lua_pop(L, 1);
+    }
+    return keys;
 }
 
 std::string FolderKeys::newKey()
@@ -54,6 +153,11 @@ std::string FolderKeys::newKey()
     for (int i = 0; i < 64; ++i)
         key += digits[device() % 16];
     return key;
+}
+
+bool FolderKeys::isKey(const std::string& text)
+{
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
 }
 
 std::vector<uint8_t> FolderKeys::bytes(const std::string& hex)

@@ -7,18 +7,39 @@
 namespace writegame
 {
 
-/// The data keys of a game folder: 64 hexadecimal digits each, as
-/// config.lua holds them in `scriptDataKey` and `saveDataKey`.
+/// The data keys of a game, 64 hexadecimal digits each: `scriptDataKey`
+/// encrypts its scripts and levels, `saveDataKey` its players' saves. They
+/// belong to the game's sources (FILE_NAME beside game.txt, `key = value`
+/// lines, '#' comments) and every game folder written from them gets them
+/// in its config.lua.
 class FolderKeys
 {
 public:
-    /// The key of `entry = '<hex>'` in the text of a config.lua; empty when
-    /// the entry is absent. Throws lang::Exception naming `fileName` and the
-    /// entry when it is there but not 64 hexadecimal digits.
-    static std::string fromConfig(const std::string& config, const std::string& entry,
-                                  const std::string& fileName);
+    /// The name of the key file in the source folder.
+    static const char* const FILE_NAME;
+
+    std::string scriptKey;
+    std::string saveKey;
+
+    /// Two new keys from the system's random source.
+    static FolderKeys made();
+    /// The keys of a key file's `text`. Throws lang::Exception "<fileName>:<line>:
+    /// <fault>" for an unknown, repeated or malformed entry, "<fileName>: ..."
+    /// for a missing key: a damaged file never gives new keys.
+    static FolderKeys parse(const std::string& text, const std::string& fileName);
+    /// The key file's text: a comment on keeping it, then both keys.
+    std::string fileText() const;
+    /// The keys that the config.lua `text` sets. It runs as Lua in an
+    /// interpreter of its own without any library, for a bounded number of
+    /// instructions and bytes, so that any form of assignment counts and
+    /// nothing else happens. Throws lang::Exception naming `fileName` when it
+    /// does not run or either key is not 64 hexadecimal digits.
+    static FolderKeys fromConfig(const std::string& text, const std::string& fileName);
+
     /// A new key from the system's random source.
     static std::string newKey();
+    /// Whether `text` is 64 hexadecimal digits.
+    static bool isKey(const std::string& text);
     /// The key's bytes.
     static std::vector<uint8_t> bytes(const std::string& hex);
     /// `text` encrypted as the game reads its scripts and levels.

@@ -1,7 +1,7 @@
 #include "writegame/GameFolderWriter.h"
 
+#include "writegame/AtomicRename.h"
 #include "writegame/ContainerWriter.h"
-#include "writegame/FolderKeys.h"
 #include "writegame/FrameList.h"
 #include "writegame/GameSettings.h"
 
@@ -10,6 +10,7 @@
 #include "io/FileFormat.h"
 #include "lang/Exception.h"
 #include "lang/Ptr.h"
+#include "util/SHA1.h"
 extern "C"
 {
 #include <lauxlib.h>
@@ -36,6 +37,12 @@ const char* const GameFolderWriter::SETTINGS_FILE = "game.txt";
 namespace
 {
 
+/// The first line of config.lua as write_game wrote it before it kept a record.
+const char* const UNRECORDED_HEAD =
+    "-- Written by write_game; written again, the folder keeps its data keys.";
+/// Between the name and the random part of a temporary beside its place.
+const char* const TEMPORARY_INFIX = ".write_game-";
+
 [[noreturn]] void fail(const std::string& message)
 {
     throw lang::Exception(lang::Format("{0}", message));
@@ -57,6 +64,31 @@ bool hasSuffix(const std::string& text, const std::string& suffix)
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+void writeFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        fail(path.string() + ": cannot be written (" + std::strerror(errno) + ")");
+}
+
+std::string firstLine(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+/// A name for a temporary beside `place` that nothing else uses: hidden,
+/// and told apart from the sources and from other runs by a random part.
+fs::path temporaryFor(const fs::path& place)
+{
+    return place.parent_path() /
+           ("." + place.filename().string() + TEMPORARY_INFIX + FolderKeys::newKey().substr(0, 12));
+}
+
 /// Whether `inner` is `outer` or lies below it.
 bool within(const fs::path& inner, const fs::path& outer)
 {
@@ -74,6 +106,9 @@ fs::path canonicalFolder(const std::string& name)
     fs::path path = fs::weakly_canonical(fs::absolute(name), error);
     if (error)
         fail(name + ": " + error.message());
+    // "game/" names the folder "game", which the write puts beside its place.
+    if (!path.has_filename() && path.has_relative_path())
+        path = path.parent_path();
     return path;
 }
 
@@ -117,42 +152,82 @@ GameFolderWriter::GameFolderWriter(std::string sourceFolder, std::string gameFol
 void GameFolderWriter::write()
 {
     outputs.clear();
+    outputNames.clear();
     if (!fs::is_directory(source))
         fail(source + ": not a folder of game sources");
     const fs::path sourcePath = canonicalFolder(source);
     const fs::path gamePath = canonicalFolder(game);
     if (within(gamePath, sourcePath) || within(sourcePath, gamePath))
         fail(game + ": the game folder and the source folder " + source + " must not hold each other");
-    const fs::path config = gamePath / "config.lua";
-    // Only a game folder is written over: a wrong argument must not fill
-    // another folder with game files.
-    if (fs::exists(gamePath) && !fs::exists(config) &&
-        !(fs::is_directory(gamePath) && fs::is_empty(gamePath)))
-        fail(game + ": holds files but no config.lua; give a new or empty folder, or a game folder");
+    readEarlier(gamePath);
 
     const fs::path settingsPath = sourcePath / SETTINGS_FILE;
     if (!fs::is_regular_file(settingsPath))
         fail(settingsPath.string() + ": missing; the settings of the game (name, publisher, product, ...)");
     const GameSettings settings = GameSettings::parse(readFile(settingsPath), settingsPath.string());
 
-    std::string scriptKey;
-    std::string saveKey;
-    if (fs::exists(config))
-    {
-        const std::string earlier = readFile(config);
-        scriptKey = FolderKeys::fromConfig(earlier, "scriptDataKey", config.string());
-        saveKey = FolderKeys::fromConfig(earlier, "saveDataKey", config.string());
-    }
-    if (scriptKey.empty())
-        scriptKey = FolderKeys::newKey();
-    if (saveKey.empty())
-        saveKey = FolderKeys::newKey();
+    const fs::path keyFile = sourcePath / FolderKeys::FILE_NAME;
+    bool madeKeys = false;
+    const FolderKeys keys = keysOf(keyFile, gamePath, madeKeys);
 
-    addSources(scriptKey);
+    addSources(keys.scriptKey);
     addEffects(settings.get("shaderPath"));
-    // Last, so that the folder's keys change only with everything they read.
-    outputs.emplace_back("config.lua", settings.configText(scriptKey, saveKey));
-    commit();
+    addOutput("config.lua", settings.configText(keys.scriptKey, keys.saveKey), settingsPath.string());
+    commit(gamePath, entriesToKeep(gamePath), madeKeys ? &keys : nullptr, keyFile);
+}
+
+void GameFolderWriter::readEarlier(const fs::path& gamePath)
+{
+    record = FolderRecord();
+    const fs::file_status status = fs::symlink_status(gamePath);
+    const std::string wanted = "; give a new or empty folder, or one that write_game wrote";
+    if (!fs::exists(status))
+    {
+        earlier = Earlier::NOTHING;
+        return;
+    }
+    if (!fs::is_directory(status))
+        fail(game + ": not a folder" + wanted);
+    if (fs::is_empty(gamePath))
+    {
+        earlier = Earlier::EMPTY_FOLDER;
+        return;
+    }
+    const fs::path recordPath = gamePath / FolderRecord::FILE_NAME;
+    if (fs::is_regular_file(fs::symlink_status(recordPath)))
+    {
+        earlier = Earlier::RECORDED;
+        record = FolderRecord::parse(readFile(recordPath), recordPath.string());
+        return;
+    }
+    const fs::path config = gamePath / "config.lua";
+    if (fs::is_regular_file(fs::symlink_status(config)) && firstLine(config) == UNRECORDED_HEAD)
+    {
+        earlier = Earlier::UNRECORDED;
+        return;
+    }
+    // A wrong argument must not fill another folder with game files, nor
+    // replace its config.lua.
+    fail(game + ": holds files but no " + FolderRecord::FILE_NAME + " of write_game's" + wanted);
+}
+
+FolderKeys GameFolderWriter::keysOf(const fs::path& keyFile, const fs::path& gamePath, bool& made) const
+{
+    made = false;
+    if (fs::exists(fs::symlink_status(keyFile)))
+    {
+        if (!fs::is_regular_file(fs::status(keyFile)))
+            fail(keyFile.string() + ": not a file; the game's data keys are kept in it");
+        return FolderKeys::parse(readFile(keyFile), keyFile.string());
+    }
+    made = true;
+    // A folder written before the keys were kept with the sources: its keys
+    // read its players' saves, so they become the game's.
+    const fs::path config = gamePath / "config.lua";
+    if ((earlier == Earlier::RECORDED || earlier == Earlier::UNRECORDED) &&
+        fs::exists(fs::symlink_status(config)))
+        return FolderKeys::fromConfig(readFile(config), config.string());
+    return FolderKeys::made();
 }
 
 void GameFolderWriter::addSources(const std::string& scriptKey)
@@ -173,12 +248,11 @@ void GameFolderWriter::addSources(const std::string& scriptKey)
     }
     std::sort(files.begin(), files.end());
 
-    std::set<std::string> written;
     for (const fs::path& file : files)
     {
         const std::string relative = file.lexically_relative(root).generic_string();
         const std::string shown = file.string();
-        if (relative == SETTINGS_FILE)
+        if (relative == SETTINGS_FILE || relative == FolderKeys::FILE_NAME)
             continue;
         if (relative == "config.lua")
             fail(shown + ": config.lua is written from " + SETTINGS_FILE + "; put the settings there");
@@ -203,9 +277,7 @@ void GameFolderWriter::addSources(const std::string& scriptKey)
             bytes.assign(sheet.begin(), sheet.end());
             target = fs::path(relative).replace_extension(".dat").generic_string();
         }
-        if (!written.insert(target).second)
-            fail(shown + ": " + target + " is written from another source as well");
-        outputs.emplace_back(target, bytes);
+        addOutput(target, std::move(bytes), shown);
     }
 }
 
@@ -221,44 +293,201 @@ void GameFolderWriter::addEffects(const std::string& shaderPath)
         fail(effects + ": holds no effect files");
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files)
-        outputs.emplace_back((fs::path(shaderPath) / "gl" / file.filename()).generic_string(),
-                             readFile(file));
+        addOutput((fs::path(shaderPath) / "gl" / file.filename()).generic_string(), readFile(file),
+                  file.string());
 }
 
-void GameFolderWriter::commit()
+void GameFolderWriter::addOutput(const std::string& target, std::string bytes, const std::string& from)
 {
-    const fs::path root = fs::absolute(game);
-    const std::string suffix = ".write_game-new";
-    std::vector<fs::path> staged;
+    // Every name stays inside the game folder whatever the settings hold.
+    const fs::path normal = fs::path(target).lexically_normal();
+    const std::string name = normal.generic_string();
+    if (normal.empty() || !normal.is_relative() || *normal.begin() == ".." || name.back() == '/')
+        fail(from + ": " + target + " lies outside the game folder");
+    if (*normal.begin() == FolderRecord::FILE_NAME)
+        fail(from + ": " + name + " would take the place of write_game's record");
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20)
+            fail(from + ": a control byte in the name " + name);
+    if (!outputNames.insert(name).second)
+        fail(from + ": " + name + " is written from another source as well");
+    outputs.emplace_back(name, std::move(bytes));
+}
+
+std::vector<std::string> GameFolderWriter::entriesToKeep(const fs::path& gamePath) const
+{
+    std::vector<std::string> kept;
+    if (earlier != Earlier::RECORDED && earlier != Earlier::UNRECORDED)
+        return kept;
+    std::set<std::string> folders;
+    for (const Output& output : outputs)
+        for (fs::path p = fs::path(output.first).parent_path(); !p.empty(); p = p.parent_path())
+            folders.insert(p.generic_string());
+    auto refuse = [&](const std::string& relative)
+    {
+        fail(game + ": " + relative + " was not written by write_game or changed since; move it into the " +
+             "sources or away");
+    };
     try
     {
-        for (const Output& output : outputs)
+        for (fs::recursive_directory_iterator it(gamePath); it != fs::recursive_directory_iterator(); ++it)
         {
-            const fs::path path = root / output.first;
-            fs::create_directories(path.parent_path());
-            const fs::path temporary = path.string() + suffix;
-            staged.push_back(temporary);
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(output.second.data(), static_cast<std::streamsize>(output.second.size()));
-            out.close();
-            if (!out)
-                fail(path.string() + ": cannot be written (" + std::strerror(errno) + ")");
+            const std::string relative = it->path().lexically_relative(gamePath).generic_string();
+            if (relative == FolderRecord::FILE_NAME)
+                continue;
+            const fs::file_status status = it->symlink_status();
+            const bool output = outputNames.count(relative) != 0;
+            if (fs::is_directory(status))
+            {
+                if (output || (earlier == Earlier::UNRECORDED && folders.count(relative) == 0))
+                    refuse(relative);
+                if (folders.count(relative) == 0)
+                    kept.push_back(relative);
+                continue;
+            }
+            if (fs::is_regular_file(status))
+            {
+                // Without a record, the files at the places of this write's
+                // are taken for those of the earlier one.
+                if (earlier == Earlier::UNRECORDED && output)
+                    continue;
+                const FolderRecord::File* written = record.find(relative);
+                if (written && written->size == fs::file_size(it->path()) &&
+                    written->sha1 == util::sha1(readFile(it->path())))
+                    continue;
+            }
+            if (output || folders.count(relative) != 0 || earlier == Earlier::UNRECORDED)
+                refuse(relative);
+            if (!fs::is_regular_file(status) && !fs::is_symlink(status))
+                fail(game + ": " + relative + " is neither a file, a folder nor a link; move it away");
+            kept.push_back(relative);
         }
-        for (size_t i = 0; i < outputs.size(); ++i)
-            fs::rename(staged[i], root / outputs[i].first);
     }
     catch (const fs::filesystem_error& e)
     {
-        for (const fs::path& path : staged)
-            std::remove(path.c_str());
+        fail(e.what());
+    }
+    return kept;
+}
+
+void GameFolderWriter::commit(const fs::path& gamePath, const std::vector<std::string>& kept,
+                              const FolderKeys* newKeys, const fs::path& keyFile)
+{
+    const fs::path parent = gamePath.parent_path();
+    fs::path staging;
+    try
+    {
+        fs::create_directories(parent);
+        staging = temporaryFor(gamePath);
+        if (!fs::create_directory(staging))
+            fail(staging.string() + ": is there already");
+    }
+    catch (const fs::filesystem_error& e)
+    {
+        fail(e.what());
+    }
+    try
+    {
+        std::set<fs::path> folders = {staging};
+        FolderRecord written;
+        for (const Output& output : outputs)
+        {
+            const fs::path path = (staging / output.first).lexically_normal();
+            if (!within(path, staging) || path == staging)
+                fail(output.first + ": lies outside the game folder");
+            for (fs::path p = path.parent_path(); p != staging && folders.insert(p).second;
+                 p = p.parent_path())
+                fs::create_directories(p);
+            writeFile(path, output.second);
+            AtomicRename::sync(path.string());
+            written.add(output.first, output.second);
+        }
+        for (const std::string& relative : kept)
+        {
+            const fs::path from = gamePath / relative;
+            const fs::path to = staging / relative;
+            const fs::file_status status = fs::symlink_status(from);
+            if (fs::is_directory(status))
+            {
+                fs::create_directory(to);
+                fs::permissions(to, status.permissions());
+                folders.insert(to);
+            }
+            else if (fs::is_symlink(status))
+                fs::copy_symlink(from, to);
+            else
+            {
+                fs::copy_file(from, to);
+                AtomicRename::sync(to.string());
+            }
+        }
+        const fs::path recordPath = staging / FolderRecord::FILE_NAME;
+        writeFile(recordPath, written.text());
+        AtomicRename::sync(recordPath.string());
+        for (const fs::path& folder : folders)
+            AtomicRename::sync(folder.string());
+
+        // The sources hold the keys before any game folder does.
+        if (newKeys)
+            keepKeys(*newKeys, keyFile);
+        if (earlier == Earlier::NOTHING)
+        {
+            if (!AtomicRename::moveIfAbsent(staging.string(), gamePath.string()))
+                fail(game + ": appeared while the game was written; write it again");
+        }
+        else
+        {
+            fs::permissions(staging, fs::status(gamePath).permissions());
+            AtomicRename::exchange(staging.string(), gamePath.string());
+        }
+    }
+    catch (const fs::filesystem_error& e)
+    {
+        std::error_code ignored;
+        fs::remove_all(staging, ignored);
         fail(e.what());
     }
     catch (...)
     {
-        for (const fs::path& path : staged)
-            std::remove(path.c_str());
+        std::error_code ignored;
+        fs::remove_all(staging, ignored);
         throw;
     }
+    // The staging name now holds the earlier folder, if any; the write is done.
+    std::error_code ignored;
+    fs::remove_all(staging, ignored);
+    try
+    {
+        AtomicRename::sync(parent.string());
+    }
+    catch (const lang::Exception&)
+    {
+    }
+}
+
+void GameFolderWriter::keepKeys(const FolderKeys& keys, const fs::path& keyFile) const
+{
+    const fs::path temporary = temporaryFor(keyFile);
+    bool moved = false;
+    try
+    {
+        writeFile(temporary, keys.fileText());
+        AtomicRename::sync(temporary.string());
+        moved = AtomicRename::moveIfAbsent(temporary.string(), keyFile.string());
+    }
+    catch (const lang::Exception& e)
+    {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        fail(keyFile.string() + ": the game's data keys cannot be kept with its sources: " + e.what());
+    }
+    if (!moved)
+    {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        fail(keyFile.string() + ": appeared while the game was written; write it again");
+    }
+    AtomicRename::sync(keyFile.parent_path().string());
 }
 
 } // namespace writegame

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "writegame/FolderKeys.h"
+#include "writegame/FolderRecord.h"
+
+#include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,8 +14,9 @@ namespace writegame
 
 /// Writes a runnable game folder from a folder of plain sources:
 ///   game.txt          the settings (GameSettings) -> config.lua with the
-///                     folder's data keys (made on the first write, kept on
-///                     later ones so that saves stay readable)
+///                     game's data keys
+///   game.keys         the data keys (FolderKeys), made on the first write
+///                     and kept there for every later one; not copied
 ///   *.lua             scripts and levels, encrypted with the script key
 ///   <sheet>.frames    the frames (FrameList) of <sheet>.png beside it ->
 ///                     the sprite container <sheet>.dat
@@ -18,9 +24,15 @@ namespace writegame
 /// and the effect files of `effectFolder` in <shaderPath>/gl. Names starting
 /// with '.' are skipped.
 ///
-/// Every source is read and checked before anything is written, then each
-/// file is written beside its place and renamed over it: a fault leaves the
-/// old folder as it was.
+/// Only a new or empty folder, or one that write_game wrote (its
+/// FolderRecord, or the first line of an earlier write's config.lua), is
+/// written over. Every source is read and checked first; then the folder is
+/// written whole beside its place and swapped in, in one step, so that a
+/// fault leaves the old folder as it was, and files no longer made from the
+/// sources go. Files that write_game did not write, or that changed since,
+/// come along into the new folder; where the new folder has a file of its
+/// own (or, for an earlier write without a record, anywhere) the write is
+/// refused instead.
 class GameFolderWriter
 {
 public:
@@ -35,15 +47,41 @@ public:
 private:
     using Output = std::pair<std::string, std::string>;
 
+    /// What is at the game folder's place before the write.
+    enum class Earlier
+    {
+        NOTHING,
+        EMPTY_FOLDER,
+        /// A folder with write_game's record.
+        RECORDED,
+        /// A folder that write_game wrote before it kept a record.
+        UNRECORDED,
+    };
+
+    void readEarlier(const std::filesystem::path& gamePath);
+    /// The game's keys; `made` tells whether the sources have no key file yet.
+    FolderKeys keysOf(const std::filesystem::path& keyFile, const std::filesystem::path& gamePath,
+                      bool& made) const;
     void addSources(const std::string& scriptKey);
     void addEffects(const std::string& shaderPath);
-    void commit();
+    /// Adds the file at `target` (relative to the game folder); `from` names
+    /// its source in faults.
+    void addOutput(const std::string& target, std::string bytes, const std::string& from);
+    /// The entries of the earlier folder to take along, parents first.
+    std::vector<std::string> entriesToKeep(const std::filesystem::path& gamePath) const;
+    void commit(const std::filesystem::path& gamePath, const std::vector<std::string>& kept,
+                const FolderKeys* newKeys, const std::filesystem::path& keyFile);
+    /// Writes the key file into the sources, never over one that is there.
+    void keepKeys(const FolderKeys& keys, const std::filesystem::path& keyFile) const;
 
     std::string source;
     std::string game;
     std::string effects;
     /// Path relative to the game folder, bytes.
     std::vector<Output> outputs;
+    std::set<std::string> outputNames;
+    Earlier earlier = Earlier::NOTHING;
+    FolderRecord record;
 };
 
 } // namespace writegame

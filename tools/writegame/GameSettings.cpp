@@ -116,6 +116,9 @@ std::string checkPath(const std::string& value)
 {
     if (value.find('\\') != std::string::npos)
         return "a folder inside the game folder is written with '/'";
+    // Joined to the game folder, a leading '/' would name the file system's root.
+    if (!value.empty() && value[0] == '/')
+        return "'" + value + "' starts with '/'; name a folder inside the game folder, as 'shaders'";
     size_t start = 0;
     while (start <= value.size())
     {
@@ -134,7 +137,7 @@ std::string checkPath(const std::string& value)
 std::string GameSettings::check(const std::string& key, const std::string& value)
 {
     if (key == "scriptDataKey" || key == "saveDataKey")
-        return "the data keys are the game folder's own: write_game makes them and keeps them in config.lua";
+        return "the data keys are the game's own: write_game makes them and keeps them in game.keys";
     const Entry* entry = entryOf(key);
     if (!entry)
         return "unknown entry '" + key + "'";
@@ -153,12 +156,9 @@ std::string GameSettings::check(const std::string& key, const std::string& value
         return std::string();
     case Kind::NUMBER:
     {
-        bool digits = !value.empty() && value.size() <= 9;
-        for (char c : value)
-            digits = digits && c >= '0' && c <= '9';
-        if (!digits)
+        long number = 0;
+        if (!SourceText::decimal(value, false, number))
             return "'" + value + "' is not a whole number";
-        const long number = std::stol(value);
         if (key == "orientation" && number % 90 != 0)
             return "orientation is 0, 90, 180 or 270";
         if (number < entry->low || number > entry->high)
@@ -185,26 +185,14 @@ std::string GameSettings::check(const std::string& key, const std::string& value
 GameSettings GameSettings::parse(const std::string& text, const std::string& fileName)
 {
     GameSettings settings;
-    std::map<std::string, int> lineOf;
     SourceText source(text, fileName);
-    std::string line;
-    int number = 0;
-    while (source.nextLine(line))
+    std::string key;
+    std::string value;
+    while (source.nextEntry(key, value, "a setting"))
     {
-        ++number;
-        if (SourceText::trim(line).empty())
-            continue;
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos)
-            source.fail("a setting is 'key = value'");
-        const std::string key = SourceText::trim(line.substr(0, equals));
-        const std::string value = SourceText::trim(line.substr(equals + 1));
         const std::string fault = check(key, value);
         if (!fault.empty())
             source.fail(fault);
-        if (lineOf.count(key) != 0)
-            source.fail("'" + key + "' is set again (first on line " + std::to_string(lineOf[key]) + ")");
-        lineOf[key] = number;
         settings.values[key] = value;
     }
     for (const char* key : REQUIRED)
@@ -232,7 +220,7 @@ std::string GameSettings::get(const std::string& key) const
 
 std::string GameSettings::configText(const std::string& scriptKey, const std::string& saveKey) const
 {
-    std::string text = "-- Written by write_game; written again, the folder keeps its data keys.\n";
+    std::string text = "-- Written by write_game from the game's sources: change those and write again.\n";
     for (const Entry& entry : ENTRIES)
     {
         if (values.count(entry.key) == 0 && !entry.fallback)

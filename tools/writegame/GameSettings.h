@@ -13,7 +13,7 @@ namespace writegame
 /// folder (scriptPath, imagePath, ...), whole numbers (width, height,
 /// framerate, orientation, icon), true/false flags, and `renderer` as a
 /// comma-separated list of back ends in the order to try. The data keys
-/// are the game folder's own and never come from the settings.
+/// are the game's own (game.keys) and never come from the settings.
 class GameSettings
 {
 public:

@@ -2,11 +2,16 @@
 
 #include "lang/Exception.h"
 
+#include <algorithm>
+
 namespace writegame
 {
 
 SourceText::SourceText(const std::string& text, const std::string& fileName) : text(text), fileName(fileName)
 {
+    // The byte-order mark that some editors put before UTF-8 text.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        at = 3;
 }
 
 bool SourceText::nextLine(std::string& line)
@@ -30,6 +35,25 @@ bool SourceText::nextLine(std::string& line)
     return true;
 }
 
+bool SourceText::nextEntry(std::string& key, std::string& value, const std::string& what)
+{
+    std::string line;
+    do
+    {
+        if (!nextLine(line))
+            return false;
+    } while (trim(line).empty());
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos)
+        fail(what + " is 'key = value'");
+    key = trim(line.substr(0, equals));
+    value = trim(line.substr(equals + 1));
+    const auto first = entryLines.emplace(key, lineNumber);
+    if (!first.second)
+        fail("'" + key + "' is set again (first on line " + std::to_string(first.first->second) + ")");
+    return true;
+}
+
 void SourceText::fail(const std::string& fault) const
 {
     throw lang::Exception(lang::Format("{0}:{1}: {2}", fileName, lineNumber, fault));
@@ -37,16 +61,33 @@ void SourceText::fail(const std::string& fault) const
 
 int SourceText::integer(const std::string& field, const std::string& what, int low, int high) const
 {
-    size_t i = field.size() > 1 && field[0] == '-' ? 1 : 0;
-    bool digits = i < field.size() && field.size() - i <= 9;
-    for (; digits && i < field.size(); ++i)
-        digits = field[i] >= '0' && field[i] <= '9';
-    if (!digits)
+    long value = 0;
+    if (!decimal(field, true, value))
         fail(what + " '" + field + "' is not a whole number");
-    const long value = std::stol(field);
     if (value < low || value > high)
         fail(what + " " + field + " is outside " + std::to_string(low) + " to " + std::to_string(high));
     return static_cast<int>(value);
+}
+
+bool SourceText::decimal(const std::string& field, bool negative, long& value)
+{
+    // Past nine digits the value is held at 10^10, outside every range the
+    // callers take, so that a long number is out of range, not malformed.
+    const long CAP = 10000000000L;
+    const bool minus = negative && field.size() > 1 && field[0] == '-';
+    size_t i = minus ? 1 : 0;
+    if (i == field.size())
+        return false;
+    value = 0;
+    for (; i < field.size(); ++i)
+    {
+        if (field[i] < '0' || field[i] > '9')
+            return false;
+        value = std::min(CAP, value * 10 + (field[i] - '0'));
+    }
+    if (minus)
+        value = -value;
+    return true;
 }
 
 std::vector<std::string> SourceText::fields(const std::string& line)

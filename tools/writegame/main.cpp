@@ -16,11 +16,16 @@ int usage()
     std::fprintf(stderr,
                  "usage: write_game [--effects <folder>] <source folder> <game folder>\n"
                  "  Writes a game folder from plain sources: game.txt (settings, 'key = value' lines)\n"
-                 "  becomes config.lua; *.lua scripts and levels are encrypted with the folder's keys\n"
-                 "  (made on the first write, kept on later ones); <sheet>.frames beside <sheet>.png\n"
-                 "  (lines of NAME X Y WIDTH HEIGHT PIVOTX PIVOTY) becomes the sprite container\n"
-                 "  <sheet>.dat; other files are copied. The effect files come from --effects, by\n"
-                 "  default %s.\n",
+                 "  becomes config.lua; *.lua scripts and levels are encrypted with the game's keys,\n"
+                 "  which the first write keeps in game.keys beside game.txt (keep it with the sources:\n"
+                 "  a game written with other keys cannot read its players' saves); <sheet>.frames\n"
+                 "  beside <sheet>.png (lines of NAME X Y WIDTH HEIGHT PIVOTX PIVOTY) becomes the sprite\n"
+                 "  container <sheet>.dat; other files are copied. The effect files come from --effects,\n"
+                 "  by default %s.\n"
+                 "  The game folder is new, empty or one that write_game wrote; it is written whole and\n"
+                 "  put in place in one step (a failed write leaves it as it was). Files no longer made\n"
+                 "  from the sources go; files of others' stay, and a write that would replace one is\n"
+                 "  refused.\n",
                  TARVOLO_EFFECT_DIR);
     return 2;
 }

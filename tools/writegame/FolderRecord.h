@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace writegame
+{
+
+/// The record that write_game leaves in a game folder (FILE_NAME): every
+/// file it wrote there by path, size and SHA-1, one a line
+///     SHA1 SIZE PATH
+/// after '#' comment lines. A later write tells its own files, which it
+/// replaces, from those that others put there or changed since.
+class FolderRecord
+{
+public:
+    /// The record's name in the game folder.
+    static const char* const FILE_NAME;
+
+    struct File
+    {
+        uint64_t size;
+        /// 40 upper-case hexadecimal digits.
+        std::string sha1;
+    };
+
+    /// Records `bytes` as written at `path` (relative, '/'-separated).
+    void add(const std::string& path, const std::string& bytes);
+    /// The file recorded at `path`, or null.
+    const File* find(const std::string& path) const;
+
+    std::string text() const;
+    /// The record of `text`. Throws lang::Exception "<fileName>:<line>:
+    /// <fault>" at the first line that is not a comment nor SHA1 SIZE PATH.
+    static FolderRecord parse(const std::string& text, const std::string& fileName);
+
+private:
+    std::map<std::string, File> files;
+};
+
+} // namespace writegame
