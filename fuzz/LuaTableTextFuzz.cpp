@@ -29,9 +29,8 @@ void load(fuzz::BoundedLua& lua, lua::LuaTable& table, const void* data, int siz
     table.load(in);
 }
 
-void run(const uint8_t* data, size_t size)
+void run(fuzz::BoundedLua& lua, const uint8_t* data, size_t size)
 {
-    fuzz::BoundedLua lua;
     lua::LuaTable table(lua.get());
     try
     {
@@ -95,6 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 20)
         return 0;
-    run(data, size);
+    fuzz::BoundedLua lua;
+    try
+    {
+        run(lua, data, size);
+    }
+    catch (const lang::Exception&)
+    {
+        // A table made between the steps above, past the interpreter's
+        // memory cap.
+    }
     return 0;
 }
