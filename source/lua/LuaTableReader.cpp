@@ -216,16 +216,17 @@ void LuaTableReader::string()
     buffer.clear();
     while (true)
     {
+        // A run of plain bytes at once: an 8 MiB string is one statement.
+        const char* run = cursor;
+        while (run < end && *run != quote && *run != '\\' && *run != '\n' && *run != '\r')
+            ++run;
+        buffer.append(cursor, run);
+        cursor = run;
         if (cursor >= end || *cursor == '\n' || *cursor == '\r')
             refuse(Outcome::MALFORMED, "unfinished string");
         char c = *cursor++;
         if (c == quote)
             break;
-        if (c != '\\')
-        {
-            buffer += c;
-            continue;
-        }
         if (cursor >= end)
             refuse(Outcome::MALFORMED, "unfinished string");
         c = *cursor++;
