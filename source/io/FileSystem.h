@@ -20,8 +20,9 @@ long long getFileSize(const std::string& path);
 /// system refuses.
 bool renameFile(const std::string& from, const std::string& to);
 
-/// Moves the file at `from` to `to` only when nothing is at `to`; false when
-/// something is, `from` is missing or the system refuses.
+/// Moves the file or folder at `from` to `to` only when nothing is at `to`;
+/// false when something is (errno EEXIST), `from` is missing or the system
+/// refuses (errno tells which).
 bool moveFileIfFree(const std::string& from, const std::string& to);
 
 /// Removes the file (or link) at `path`; true when it is gone, also when

@@ -1,5 +1,6 @@
 #include "writegame/AtomicRename.h"
 
+#include "io/FileSystem.h"
 #include "lang/Exception.h"
 
 #include <cerrno>
@@ -29,7 +30,7 @@ void AtomicRename::exchange(const std::string& a, const std::string& b)
 
 bool AtomicRename::moveIfAbsent(const std::string& from, const std::string& to)
 {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (io::moveFileIfFree(from, to))
         return true;
     if (errno == EEXIST)
         return false;
