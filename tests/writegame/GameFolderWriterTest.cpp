@@ -6,8 +6,10 @@
 #include "io/ByteArrayInputStream.h"
 #include "io/DataFolders.h"
 #include "lang/Exception.h"
+#include "lang/Log.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
+#include "support/CapturingLogListener.h"
 #include "support/ChildProcess.h"
 #include "support/FakeContext.h"
 #include "support/ImageFixtures.h"
@@ -484,6 +486,74 @@ TEST_F(GameFolderWriterTest, OnlyANewOrEmptyFolderOrOneThatWriteGameWroteIsWritt
     // Written, it is written over again.
     EXPECT_EQ("", faultOfWrite());
     EXPECT_EQ(std::vector<std::string>(), leftovers());
+}
+
+/// A writer that lets the test change the game folder after it was looked
+/// through, as a running game or the user may while it is written.
+class ChangingWriter : public GameFolderWriter
+{
+public:
+    ChangingWriter(const std::string& source, const std::string& game, const std::string& effects,
+                   std::function<void()> change)
+        : GameFolderWriter(source, game, effects), change(std::move(change))
+    {
+    }
+
+protected:
+    void beforePutInPlace() override { change(); }
+
+private:
+    std::function<void()> change;
+};
+
+TEST_F(GameFolderWriterTest, WhatChangesWhileTheFolderIsWrittenIsKeptWithTheEarlierFolder)
+{
+    write();
+    test::writeFile(game + "/capture.png", "first");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        /// The earlier folder stays beside the new one.
+        bool kept;
+        /// The file and its bytes in the earlier folder, when kept.
+        const char* file;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"nothing changes", [] {}, false, "", ""},
+        {"a new capture", [&] { test::writeFile(game + "/capture2.png", "second"); }, true, "capture2.png",
+         "second"},
+        {"a capture written again", [&] { test::writeFile(game + "/capture.png", "first, then more"); }, true,
+         "capture.png", "first, then more"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::CapturingLogListener log;
+        ChangingWriter(source, game, effects, c.change).write();
+        std::vector<std::string> earlier;
+        for (const fs::directory_entry& e : fs::directory_iterator(fs::path(game).parent_path()))
+            if (e.path().filename().string().rfind(".game.", 0) == 0)
+                earlier.push_back(e.path().string());
+        ASSERT_EQ(earlier.size(), c.kept ? 1u : 0u);
+        // The new folder is whole, with what came along from before.
+        EXPECT_EQ(test::readFile(game + "/capture.png"), "first");
+        EXPECT_TRUE(test::exists(game + "/config.lua"));
+        const std::vector<std::string> warnings = log.takeMessages(lang::log::WARNING);
+        if (!c.kept)
+        {
+            EXPECT_TRUE(warnings.empty());
+            continue;
+        }
+        EXPECT_EQ(test::readFile(earlier[0] + "/" + c.file), c.bytes);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(earlier[0]), std::string::npos) << warnings[0];
+        fs::remove_all(earlier[0]);
+        if (test::exists(game + "/capture2.png"))
+            fs::remove(game + "/capture2.png");
+        test::writeFile(game + "/capture.png", "first");
+    }
 }
 
 TEST_F(GameFolderWriterTest, WhatTheSourcesNoLongerMakeLeavesTheFolder)

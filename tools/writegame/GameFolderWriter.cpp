@@ -9,6 +9,7 @@
 #include "io/ByteArrayInputStream.h"
 #include "io/FileFormat.h"
 #include "lang/Exception.h"
+#include "lang/Log.h"
 #include "lang/Ptr.h"
 #include "util/SHA1.h"
 extern "C"
@@ -87,6 +88,23 @@ fs::path temporaryFor(const fs::path& place)
 {
     return place.parent_path() /
            ("." + place.filename().string() + TEMPORARY_INFIX + FolderKeys::newKey().substr(0, 12));
+}
+
+/// The entries below `folder`, links not followed, each with its size and
+/// time when it is a file; none when there is no folder.
+std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> entriesOf(const fs::path& folder)
+{
+    std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> entries;
+    if (!fs::is_directory(fs::symlink_status(folder)))
+        return entries;
+    for (fs::recursive_directory_iterator it(folder); it != fs::recursive_directory_iterator(); ++it)
+    {
+        const bool file = fs::is_regular_file(it->symlink_status());
+        entries[it->path().lexically_relative(folder).generic_string()] =
+            file ? std::make_pair(it->file_size(), it->last_write_time())
+                 : std::make_pair(uintmax_t(0), fs::file_time_type());
+    }
+    return entries;
 }
 
 /// Whether `inner` is `outer` or lies below it.
@@ -173,6 +191,8 @@ void GameFolderWriter::write()
     addSources(keys.scriptKey);
     addEffects(settings.get("shaderPath"));
     addOutput("config.lua", settings.configText(keys.scriptKey, keys.saveKey), settingsPath.string());
+    // Taken first, so that whatever changes after it is seen below.
+    earlierEntries = entriesOf(gamePath);
     commit(gamePath, entriesToKeep(gamePath), madeKeys ? &keys : nullptr, keyFile);
 }
 
@@ -427,6 +447,7 @@ void GameFolderWriter::commit(const fs::path& gamePath, const std::vector<std::s
         for (const fs::path& folder : folders)
             AtomicRename::sync(folder.string());
 
+        beforePutInPlace();
         // The sources hold the keys before any game folder does.
         if (newKeys)
             keepKeys(*newKeys, keyFile);
@@ -453,9 +474,23 @@ void GameFolderWriter::commit(const fs::path& gamePath, const std::vector<std::s
         fs::remove_all(staging, ignored);
         throw;
     }
-    // The staging name now holds the earlier folder, if any; the write is done.
+    // The staging name now holds the earlier folder, if any; the write is
+    // done. Something that a running game or the user put there while it
+    // was written has not come along, so then the earlier folder stays.
+    bool unchanged = false;
+    try
+    {
+        unchanged = entriesOf(staging) == earlierEntries;
+    }
+    catch (const fs::filesystem_error&)
+    {
+    }
     std::error_code ignored;
-    fs::remove_all(staging, ignored);
+    if (unchanged)
+        fs::remove_all(staging, ignored);
+    else
+        LANG_LOG_WARNING("%s changed while the game was written; the earlier folder is kept as %s\n",
+                         game.c_str(), staging.string().c_str());
     try
     {
         AtomicRename::sync(parent.string());

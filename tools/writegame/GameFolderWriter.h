@@ -3,7 +3,9 @@
 #include "writegame/FolderKeys.h"
 #include "writegame/FolderRecord.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -41,8 +43,14 @@ public:
 
     GameFolderWriter(std::string sourceFolder, std::string gameFolder, std::string effectFolder);
 
+    virtual ~GameFolderWriter() = default;
+
     /// Throws lang::Exception naming the file (and line or entry) at fault.
     void write();
+
+protected:
+    /// Called once the new folder is whole, just before it is put in place.
+    virtual void beforePutInPlace() {}
 
 private:
     using Output = std::pair<std::string, std::string>;
@@ -82,6 +90,9 @@ private:
     std::set<std::string> outputNames;
     Earlier earlier = Earlier::NOTHING;
     FolderRecord record;
+    /// Every entry of the earlier folder when it was looked through, with
+    /// the size and time of each file: what the write may remove.
+    std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>> earlierEntries;
 };
 
 } // namespace writegame
