@@ -37,6 +37,9 @@ std::vector<uint8_t> readAll(io::InputStream& in)
     return data != nullptr ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
 }
 
+/// Why a save past a bound was not read.
+const char* const PAST_BOUNDS = "past the bounds of a saved table";
+
 /// How many copies of unreadable saves are kept aside per save, the newest
 /// first: "<file>.unreadable", then "<file>.unreadable.2" and on.
 const int KEPT_ASIDE = 5;
@@ -73,7 +76,7 @@ lua::LuaTable GameLua::loadSavedTable(const std::string& fileName)
     {
         LANG_LOG_ERROR("%s exceeds the bounds of a saved table (%lld bytes); the game starts without it\n",
                        fileName.c_str(), size);
-        unreadableSaves[fileName] = "past the bounds of a saved table";
+        unreadableSaves[fileName] = PAST_BOUNDS;
         return table;
     }
     std::vector<uint8_t> cipher;
@@ -94,7 +97,7 @@ lua::LuaTable GameLua::loadSavedTable(const std::string& fileName)
     {
         LANG_LOG_ERROR("%s exceeds the bounds of a saved table; the game starts without it\n",
                        fileName.c_str());
-        unreadableSaves[fileName] = "past the bounds of a saved table";
+        unreadableSaves[fileName] = PAST_BOUNDS;
         return table;
     }
 
@@ -134,7 +137,7 @@ lua::LuaTable GameLua::loadSavedTable(const std::string& fileName)
     case lua::LuaTableReader::Outcome::PAST_BOUND:
         LANG_LOG_ERROR("%s exceeds the bounds of a saved table (%s); the game starts without it\n",
                        fileName.c_str(), reader.getError().c_str());
-        unreadableSaves[fileName] = "past the bounds of a saved table";
+        unreadableSaves[fileName] = PAST_BOUNDS;
         return lua::LuaTable(getState());
     }
     return table;
