@@ -106,7 +106,12 @@ lua::LuaTable GameLua::loadSavedTable(const std::string& fileName)
     std::vector<uint8_t> plain;
     if (!util::AES(saveDataKey, util::KEYLENGTH_FROM_KEY).decryptPadded(cipher, plain))
     {
-        unreadableSaves[fileName] = "does not decrypt with this game's key";
+        // Games of one publisher and product name share a save folder.
+        unreadableSaves[fileName] =
+            lang::Format("does not decrypt with this game's key: another game with other keys may save in {0}, "
+                         "or this game's keys changed",
+                         io::getAppDataPath())
+                .format();
         return table;
     }
 

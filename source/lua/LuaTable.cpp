@@ -3,6 +3,8 @@
 #include "io/InputStream.h"
 #include "io/OutputStream.h"
 #include "lang/FloatToInt.h"
+#include "lang/Format.h"
+#include "lang/Ptr.h"
 #include "lua/LuaException.h"
 #include "lua/LuaObject.h"
 #include "lua/LuaStackGuard.h"
@@ -318,6 +320,28 @@ void LuaTable::publish(const MethodBinding& binding, const char* name, lua_CFunc
 // What the writer writes, the reader reads back.
 static_assert(LuaTable::MAX_WRITE_DEPTH <= LuaTableReader::MAX_DEPTH, "the reader refuses what the writer nests");
 
+namespace
+{
+
+/// Up to these, even keys that all share one hash chain read back well
+/// within the reader's steps along hash chains; larger texts are read back
+/// before they are written.
+const int UNCHECKED_ENTRIES = 1000;
+const size_t UNCHECKED_BYTES = 64 * 1024;
+
+/// Throws lua::LuaException when the reader would not read `text` back in
+/// a fresh interpreter, with room for the strings a game already holds.
+void checkReadsBack(const std::string& text)
+{
+    lang::Ptr<LuaState> scratch(new LuaState);
+    LuaTable table(scratch.get());
+    LuaTableReader reader(scratch.get(), LuaTableReader::MAX_CHAIN_STEPS / 2);
+    if (reader.read(text.data(), text.size(), table) != LuaTableReader::Outcome::READ)
+        throw LuaException(lang::Format("Table text would not read back ({0})", reader.getError()));
+}
+
+} // namespace
+
 void LuaTable::write(io::OutputStream& out, int indent, bool nested) const
 {
     requireState();
@@ -328,6 +352,9 @@ void LuaTable::write(io::OutputStream& out, int indent, bool nested) const
     LuaTableWriter writer(state);
     std::string text =
         writer.write(-1, indent, nested, MAX_WRITE_DEPTH, LuaTableReader::MAX_BYTES, LuaTableReader::MAX_ENTRIES);
+    // Keys made to share hash chains pass every other bound of the writer.
+    if (writer.getEntries() > UNCHECKED_ENTRIES || text.size() > UNCHECKED_BYTES)
+        checkReadsBack(text);
     out.write(text.data(), static_cast<int>(text.size()));
 }
 

@@ -5,7 +5,6 @@
 #include "lua/LuaTableReader.h"
 
 #include "lang/Format.h"
-#include "lang/Time.h"
 #include "lua/LuaStackGuard.h"
 #include "lua/LuaState.h"
 #include "lua/LuaTable.h"
@@ -26,26 +25,6 @@ struct Stop
 {
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TARVOLO_READER_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TARVOLO_READER_SANITIZED 1
-#endif
-#endif
-
-// Sanitizer builds do the same work tens of times slower.
-#ifdef TARVOLO_READER_SANITIZED
-constexpr int64_t CPU_SCALE = 30;
-#else
-constexpr int64_t CPU_SCALE = 1;
-#endif
-
-/// Entries between two looks at the clock: one look is a system call, and
-/// even entries that walk a hash chain of every key take well under a
-/// millisecond each.
-constexpr int CPU_CHECK_ENTRIES = 64;
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -63,9 +42,9 @@ bool isNameChar(char c)
 
 } // namespace
 
-LuaTableReader::LuaTableReader(LuaState* state, int64_t cpuMicros)
+LuaTableReader::LuaTableReader(LuaState* state, unsigned long maxChainSteps)
     : state(state), L(state->getLuaState()), cursor(nullptr), end(nullptr), line(1), entries(0),
-      cpuBudget(cpuMicros > 0 ? cpuMicros : MAX_CPU_MICROS * CPU_SCALE), cpuStart(0), failure(Outcome::READ)
+      maxChainSteps(maxChainSteps), stepsAtStart(0), chainSteps(0), failure(Outcome::READ)
 {
 }
 
@@ -82,7 +61,8 @@ LuaTableReader::Outcome LuaTableReader::read(const char* text, size_t length, Lu
     end = text + length;
     line = 1;
     entries = 0;
-    cpuStart = lang::threadCpuMicros();
+    stepsAtStart = tarvolo_lua_chain_steps;
+    chainSteps = 0;
     Outcome outcome = Outcome::READ;
     LuaStackGuard guard(state);
     state->reserve(1);
@@ -106,6 +86,7 @@ LuaTableReader::Outcome LuaTableReader::read(const char* text, size_t length, Lu
     {
         outcome = failure;
     }
+    chainSteps = tarvolo_lua_chain_steps - stepsAtStart;
     return outcome;
 }
 
@@ -371,9 +352,11 @@ void LuaTableReader::countEntry()
 {
     if (++entries > MAX_ENTRIES)
         refuse(Outcome::PAST_BOUND, lang::Format("more than {0} entries", MAX_ENTRIES).format());
-    if (entries % CPU_CHECK_ENTRIES == 0 && lang::threadCpuMicros() - cpuStart > cpuBudget)
+    if (tarvolo_lua_chain_steps - stepsAtStart > maxChainSteps)
         refuse(Outcome::PAST_BOUND,
-               lang::Format("more than {0} ms of processor time", std::to_string(cpuBudget / 1000)).format());
+               lang::Format("more than {0} steps along hash chains, as keys made to collide take",
+                            std::to_string(maxChainSteps))
+                   .format());
 }
 
 void LuaTableReader::refuse(Outcome outcome, const std::string& reason)

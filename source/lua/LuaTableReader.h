@@ -17,11 +17,13 @@ class LuaTable;
 /// number (with the writer's 1e999, -1e999 and 0/0, and the 1/0 and -1/0 of
 /// older saves), a quoted string with Lua's escapes, or a table constructor
 /// of positional items, `name = value` and `[key] = value` fields. Its
-/// memory grows with the bytes and entries of the text, both bounded; its
-/// work is bounded by the processor time of the reading thread, since keys
-/// made to share one hash chain make every insert walk all the keys before
-/// it. So a saved table reads in well under a second whatever it holds.
-/// The writer stops at the same bounds (lua::LuaTable::write).
+/// memory grows with the bytes and entries of the text, both bounded. Its
+/// work grows with them too, but for the steps along the interpreter's hash
+/// chains: keys made to share one chain make every insert walk all the keys
+/// before it. Those steps are counted and bounded, so whether a text reads
+/// never depends on the machine or its load, and a saved table reads in
+/// well under a second whatever it holds. The writer stops at the same
+/// bounds (lua::LuaTable::write).
 class LuaTableReader
 {
 public:
@@ -30,9 +32,12 @@ public:
     static constexpr size_t MAX_BYTES = size_t(8) << 20;
     static constexpr int MAX_ENTRIES = 100000;
     static constexpr int MAX_DEPTH = 200;
-    /// Processor time of one read, in microseconds, in a release build:
-    /// texts at the other bounds read in a small part of it.
-    static constexpr int64_t MAX_CPU_MICROS = 250000;
+    /// Steps along hash chains in one read (string interning, lookups and
+    /// inserts, long strings compared counting one step per 64 bytes).
+    /// Texts of distinct keys at the other bounds take a few hundred
+    /// thousand; it is checked at each entry, and the growth of one table
+    /// can pass it by about as much again as was counted before.
+    static constexpr unsigned long MAX_CHAIN_STEPS = 20000000;
 
     enum class Outcome
     {
@@ -44,15 +49,16 @@ public:
         PAST_BOUND,
     };
 
-    /// `cpuMicros` bounds the processor time of each read (0: the build's
-    /// default, MAX_CPU_MICROS scaled for a sanitizer build).
-    explicit LuaTableReader(LuaState* state, int64_t cpuMicros = 0);
+    /// `maxChainSteps` bounds the steps along hash chains of each read.
+    explicit LuaTableReader(LuaState* state, unsigned long maxChainSteps = MAX_CHAIN_STEPS);
 
     /// Assigns each statement of `text` to `table` (raw) once it is read
     /// whole. A failed allocation raises lua::LuaException.
     Outcome read(const char* text, size_t length, LuaTable& table);
     /// Why the last read stopped, with its line; empty after a whole read.
     const std::string& getError() const { return error; }
+    /// The steps along hash chains that the last read took.
+    unsigned long getChainSteps() const { return chainSteps; }
 
 private:
     LuaState* state;
@@ -61,8 +67,9 @@ private:
     const char* end;
     int line;
     int entries;
-    int64_t cpuBudget;
-    int64_t cpuStart;
+    unsigned long maxChainSteps;
+    unsigned long stepsAtStart;
+    unsigned long chainSteps;
     Outcome failure;
     std::string error;
     std::string buffer;

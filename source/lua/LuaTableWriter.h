@@ -31,6 +31,9 @@ public:
     /// written or left out, `maxEntries`.
     std::string write(int index, int indent, bool nested, int maxDepth, size_t maxBytes, int maxEntries);
 
+    /// The entries the last write visited, written or left out.
+    int getEntries() const { return entries; }
+
     /// The value text of a number.
     static std::string numberText(double value);
     /// The value text of a string: quoted and escaped.

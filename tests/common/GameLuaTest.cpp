@@ -1,12 +1,14 @@
 #include "GameLua.h"
 
 #include "game/Resources.h"
+#include "io/DataFolders.h"
 #include "lang/Exception.h"
 #include "lang/Log.h"
 #include "lang/ReportException.h"
 #include "lang/Time.h"
 #include "lua/LuaException.h"
 #include "lua/LuaTableReader.h"
+#include "support/BusyProcessors.h"
 #include "support/CapturingLogListener.h"
 #include "support/ContainerFixtures.h"
 #include "support/GameLuaHarness.h"
@@ -123,9 +125,19 @@ TEST_F(GameLuaTest, UndecryptableSaveIsKeptAsideBeforeItIsReplaced)
 {
     std::string foreign = test::encryptText(test::keyBytes(test::scriptKeyText()), "count = 41\n");
     test::writeFile(harness.savePath("settings.lua"), foreign);
+    test::CapturingLogListener log;
     harness.start("settings.count = 1");
     harness.destroy();
     EXPECT_EQ(test::readFile(harness.savePath("settings.lua.unreadable")), foreign);
+    // The likely causes: another game saving in this folder, or new keys.
+    std::vector<std::string> warnings;
+    for (const test::CapturedRecord& r : log.take())
+        if (r.level == lang::log::WARNING)
+            warnings.push_back(r.message);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("another game with other keys may save in " + io::getAppDataPath()), std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("this game's keys changed"), std::string::npos) << warnings[0];
     EXPECT_NE(harness.readSave("settings.lua").find("count = 1"), std::string::npos);
     EXPECT_FALSE(test::exists(harness.savePath("bi_data.lua.unreadable")));
 }
@@ -344,9 +356,10 @@ TEST_F(GameLuaTest, ReadingASaveTakesWellUnderASecondWhateverItHolds)
     };
     const int entries = lua::LuaTableReader::MAX_ENTRIES - 1;
     const Case cases[] = {
-        // Every insert walks the chain of every key before it: half a minute
-        // of work in the release build, within every other bound.
-        {"keys that share one hash chain", test::saveOfKeys(entries, true), false},
+        // Every insert walks the chain of every key before it: a minute of
+        // work in the release build, within every other bound.
+        {"keys that share one hash chain", test::saveOfCollidingKeys(entries), false},
+        {"keys that differ only in every third byte", test::saveOfKeys(entries, true), true},
         {"as many keys of other hashes", test::saveOfKeys(entries, false), true},
         {"the largest text", "s = \"" + std::string(lua::LuaTableReader::MAX_BYTES - 7, 'x') + "\"\n", true},
     };
@@ -368,8 +381,49 @@ TEST_F(GameLuaTest, ReadingASaveTakesWellUnderASecondWhateverItHolds)
         {
             const std::vector<std::string> errors = log.takeMessages(lang::log::ERROR);
             ASSERT_EQ(errors.size(), 1u);
-            EXPECT_NE(errors[0].find("processor time"), std::string::npos) << errors[0];
+            EXPECT_NE(errors[0].find("steps along hash chains"), std::string::npos) << errors[0];
         }
+    }
+}
+
+TEST_F(GameLuaTest, SavesAtTheWritersBoundsReadWholeWhileEveryProcessorIsBusy)
+{
+    struct Case
+    {
+        const char* name;
+        const char* build;
+        int entries;
+    };
+    const std::string largest = std::to_string(lua::LuaTableReader::MAX_BYTES - 7);
+    const std::string keyed = std::to_string(lua::LuaTableReader::MAX_ENTRIES - 1);
+    const std::string longest = "settings.s = _G.string.rep('x', " + largest + ")";
+    const std::string mostEntries = "for i = 1, " + keyed +
+                                    " do settings[_G.string.format('k%063d', i)] = i end";
+    const Case cases[] = {
+        // 6.2 MB, which the game then refused in most starts on a busy machine.
+        {"numbered names", "for i = 1, 99990 do settings['a_rather_long_key_name_for_entry_number_' .. i] = "
+                           "'value ' .. i end",
+         99990},
+        {"the largest text", longest.c_str(), 1},
+        {"the most entries, with keys of 64 bytes", mostEntries.c_str(), lua::LuaTableReader::MAX_ENTRIES - 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::GameLuaHarness h;
+        test::CapturingLogListener log;
+        h.start(c.build);
+        h.destroy();
+        ASSERT_TRUE(test::exists(h.savePath("settings.lua")));
+        {
+            test::BusyProcessors busy;
+            GameLua& game = h.start();
+            h.run("local n = 0 for k in _G.pairs(settings) do n = n + 1 end result__ = n");
+            EXPECT_EQ(game.getNumber("result__"), float(c.entries));
+            h.destroy();
+        }
+        EXPECT_TRUE(log.takeMessages(lang::log::ERROR).empty());
+        EXPECT_FALSE(test::exists(h.savePath("settings.lua.unreadable")));
     }
 }
 

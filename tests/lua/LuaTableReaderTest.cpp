@@ -2,10 +2,15 @@
 
 #include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
+#include "lang/Ptr.h"
 #include "lua/LuaTableReader.h"
+#include "support/BusyProcessors.h"
+#include "support/SaveFixtures.h"
 #include "support/TimeLimit.h"
 
 #include <chrono>
+#include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -185,6 +190,91 @@ TEST_F(LuaTableReaderTest, TextPastItsBoundsIsRefusedAndAtTheBoundsRead)
         EXPECT_EQ(state.getTop(), top);
         EXPECT_EQ(table.size(), c.outcome == Outcome::READ ? 1 : 0);
     }
+}
+
+TEST_F(LuaTableReaderTest, WorkAlongHashChainsIsCountedAndBounded)
+{
+    const int entries = lua::LuaTableReader::MAX_ENTRIES - 1;
+    std::string numbered;
+    for (int i = 1; i <= 99990; ++i)
+    {
+        const std::string n = std::to_string(i);
+        numbered += "a_rather_long_key_name_for_entry_number_" + n + " = \"value " + n + "\"\n";
+    }
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        /// The entries read: all of them, or fewer when refused.
+        int read;
+    };
+    const Case cases[] = {
+        // Keys that differ in the digits at their end.
+        {"numbered names", numbered, 99990},
+        // Keys that differ only in bytes that a hash of every third byte skips.
+        {"keys of skipped bytes", test::saveOfKeys(entries, true), entries},
+        {"keys of other bytes", test::saveOfKeys(entries, false), entries},
+        {"keys of one hash", test::saveOfCollidingKeys(8192), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unsigned long steps[2] = {0, 0};
+        // The count is the same in a fresh interpreter, with every processor
+        // busy or not.
+        for (int busy = 0; busy < 2; ++busy)
+        {
+            std::unique_ptr<test::BusyProcessors> load(busy ? new test::BusyProcessors : nullptr);
+            lang::Ptr<lua::LuaState> fresh(new lua::LuaState);
+            lua::LuaTable table(fresh.get());
+            lua::LuaTableReader reader(fresh.get());
+            const Outcome outcome = reader.read(c.text.data(), c.text.size(), table);
+            steps[busy] = reader.getChainSteps();
+            if (c.read > 0)
+            {
+                EXPECT_EQ(outcome, Outcome::READ) << reader.getError();
+                EXPECT_EQ(table.size(), c.read);
+                EXPECT_LT(steps[busy], lua::LuaTableReader::MAX_CHAIN_STEPS / 20);
+            }
+            else
+            {
+                EXPECT_EQ(outcome, Outcome::PAST_BOUND);
+                EXPECT_NE(reader.getError().find("steps along hash chains"), std::string::npos)
+                    << reader.getError();
+                // Refused early on: one table's growth may pass the bound
+                // by about as much again.
+                EXPECT_GT(steps[busy], lua::LuaTableReader::MAX_CHAIN_STEPS);
+                EXPECT_LT(steps[busy], 3 * lua::LuaTableReader::MAX_CHAIN_STEPS);
+                EXPECT_LT(table.size(), 8192);
+            }
+        }
+        EXPECT_EQ(steps[0], steps[1]);
+    }
+}
+
+TEST_F(LuaTableReaderTest, WhatTheWriterWouldNotReadBackItDoesNotWrite)
+{
+    // A game's table of keys made to share one hash chain.
+    lua::LuaTable table(&state);
+    const std::string colliding = test::saveOfCollidingKeys(8192);
+    ASSERT_EQ(lua::LuaTableReader(&state, ULONG_MAX).read(colliding.data(), colliding.size(), table), Outcome::READ);
+    ASSERT_EQ(table.size(), 8192);
+    io::ByteArrayOutputStream out;
+    try
+    {
+        table.write(out, 0, false);
+        ADD_FAILURE() << "written";
+    }
+    catch (const lua::LuaException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("would not read back"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(out.getBytes().empty());
+
+    // As many keys of other hashes are written.
+    run("t = {} for i = 1, 8192 do t['key' .. i] = i end");
+    lua::LuaTable other = globals().getTable("t");
+    EXPECT_NE(write(other).find("key8192 = 8192"), std::string::npos);
 }
 
 } // namespace

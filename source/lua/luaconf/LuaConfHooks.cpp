@@ -116,6 +116,11 @@ extern "C" int tarvolo_lua_formatnumber(char* buffer, size_t size, const char* f
     return static_cast<int>(strlen(buffer));
 }
 
+extern "C"
+{
+__thread unsigned long tarvolo_lua_chain_steps = 0;
+}
+
 extern "C" double tarvolo_lua_clock(void)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart).count();
