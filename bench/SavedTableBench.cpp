@@ -94,10 +94,10 @@ void keysOfSkippedBytes(benchmark::State& bench)
 }
 BENCHMARK(keysOfSkippedBytes)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1);
 
-// Keys of one hash, every byte hashed.
+// 32,768 keys of one hash, every byte hashed.
 void collidingKeys(benchmark::State& bench)
 {
-    static const std::string text = test::saveOfCollidingKeys(ENTRIES);
+    static const std::string text = test::saveOfCollidingKeys(1 << 15);
     readSave(bench, text, lua::LuaTableReader::MAX_CHAIN_STEPS);
 }
 BENCHMARK(collidingKeys)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->Arg(1);
@@ -105,7 +105,7 @@ BENCHMARK(collidingKeys)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(0)->
 // The colliding keys without the bound, once: the work the bound cuts short.
 void collidingKeysUnbounded(benchmark::State& bench)
 {
-    static const std::string text = test::saveOfCollidingKeys(ENTRIES);
+    static const std::string text = test::saveOfCollidingKeys(1 << 15);
     readSave(bench, text, ULONG_MAX);
 }
 BENCHMARK(collidingKeysUnbounded)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(0);

@@ -32,13 +32,15 @@ inline std::string saveOfKeys(int count, bool colliding)
     return text;
 }
 
-/// A table text of `count` statements `<key> = 1` whose keys of 64 bytes
-/// all have one hash, as the interpreter hashes every byte: the hash of
-/// each key's blocks of three bytes, from the last down, is one of two
-/// blocks found to give the same hash from the hash before them.
+/// A table text of `count` statements `<key> = 1` (at most 32,768) whose
+/// keys of 31 bytes all have one hash, as the interpreter hashes a string
+/// shorter than 32 bytes: the hash of each key's blocks of two bytes, from
+/// the last down, is one of two blocks found to give the same hash from the
+/// hash before them.
 inline std::string saveOfCollidingKeys(int count)
 {
     const char* chars = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+    const size_t length = 31;
     auto hashBlock = [](uint32_t h, const std::string& block) {
         for (size_t i = block.size(); i > 0; --i)
             h = h ^ ((h << 5) + (h >> 2) + static_cast<unsigned char>(block[i - 1]));
@@ -49,15 +51,13 @@ inline std::string saveOfCollidingKeys(int count)
         ++blocks;
     // Pairs of blocks, the one at the end of the key first.
     std::vector<std::pair<std::string, std::string>> pairs;
-    uint32_t h = 64;
+    uint32_t h = length;
     for (int b = 0; b < blocks; ++b)
     {
         std::unordered_map<uint32_t, std::string> seen;
-        for (uint32_t n = 0;; ++n)
+        for (int n = 0; n < 63 * 63; ++n)
         {
-            std::string block(3, ' ');
-            for (int i = 0, rest = static_cast<int>(n); i < 3; ++i, rest /= 63)
-                block[static_cast<size_t>(i)] = chars[rest % 63];
+            const std::string block = {chars[n % 63], chars[n / 63]};
             const uint32_t next = hashBlock(h, block);
             auto found = seen.find(next);
             if (found != seen.end())
@@ -72,9 +72,9 @@ inline std::string saveOfCollidingKeys(int count)
     std::string text;
     for (int i = 0; i < count; ++i)
     {
-        std::string key = "k" + std::string(static_cast<size_t>(63 - 3 * blocks), 'a');
-        for (int b = blocks - 1; b >= 0; --b)
-            key += (i >> b) & 1 ? pairs[static_cast<size_t>(b)].second : pairs[static_cast<size_t>(b)].first;
+        std::string key = "k" + std::string(length - 1 - 2 * pairs.size(), 'a');
+        for (size_t b = pairs.size(); b > 0; --b)
+            key += (i >> (b - 1)) & 1 ? pairs[b - 1].second : pairs[b - 1].first;
         text += key + " = 1\n";
     }
     return text;

@@ -10,6 +10,7 @@ extern "C"
 #include "lang/NumberFormat.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -119,6 +120,52 @@ extern "C" int tarvolo_lua_formatnumber(char* buffer, size_t size, const char* f
 extern "C"
 {
 __thread unsigned long tarvolo_lua_chain_steps = 0;
+}
+
+namespace
+{
+
+const uint64_t HASH_MULTIPLIER = 0x9e3779b97f4a7c15ull;
+
+uint64_t mixWord(uint64_t state, uint64_t word)
+{
+    state = (state ^ word) * HASH_MULTIPLIER;
+    return state ^ (state >> 29);
+}
+
+uint64_t loadWord(const char* at)
+{
+    uint64_t word;
+    memcpy(&word, at, sizeof word);
+    return word;
+}
+
+uint64_t rotate(uint64_t x, int bits)
+{
+    return (x << bits) | (x >> (64 - bits));
+}
+
+} // namespace
+
+// Every byte of a string of 32 bytes or more, in four lanes of eight bytes
+// so that the multiplications overlap: a few times the cost of copying it.
+extern "C" unsigned int tarvolo_lua_hash_long(const char* str, size_t length)
+{
+    uint64_t lanes[4] = {length, length + 1, length + 2, length + 3};
+    size_t at = 0;
+    for (; at + 32 <= length; at += 32)
+        for (int lane = 0; lane < 4; ++lane)
+            lanes[lane] = mixWord(lanes[lane], loadWord(str + at + 8 * lane));
+    uint64_t h = lanes[0] ^ rotate(lanes[1], 16) ^ rotate(lanes[2], 32) ^ rotate(lanes[3], 48);
+    for (; at + 8 <= length; at += 8)
+        h = mixWord(h, loadWord(str + at));
+    for (; at < length; ++at)
+        h = mixWord(h, static_cast<unsigned char>(str[at]));
+    // The table index takes the low bits: every bit of the state reaches them.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return static_cast<unsigned int>(h);
 }
 
 extern "C" double tarvolo_lua_clock(void)
