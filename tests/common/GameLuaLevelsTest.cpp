@@ -580,7 +580,7 @@ TEST_F(GameLuaLevelsTest, NamesWithAZeroByteAreRefusedWhole)
                   errorOf(call));
     }
 
-    // The readers report the refusal and load nothing.
+    // The readers log the whole name, report the refusal and load nothing.
     const Call loading[] = {
         {"loadLuaFile", "data.lua\\0/x", ", 'got'"},
         {"loadLuaFileToObject", "data.lua\\0/x", ", target, ''"},
@@ -590,8 +590,10 @@ TEST_F(GameLuaLevelsTest, NamesWithAZeroByteAreRefusedWhole)
         const std::string call =
             std::string("target = {} ") + c.function + "('" + c.name + "'" + c.rest + ")";
         SCOPED_TRACE(call);
+        log.take();
         presented = 0;
         run(call);
+        EXPECT_EQ(std::vector<std::string>{"Unable to load lua file " + std::string(c.name) + "\n"}, errors());
         EXPECT_EQ(1, presented);
         EXPECT_EQ(std::string(c.function) + ": \"" + c.name + "\" is not a name inside its folder",
                   lastReport);
