@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -266,6 +267,35 @@ TEST_F(GameLuaLevelsTest, LevelsLoadOnlyUnderTheirOwnFileName)
         EXPECT_EQ(std::vector<std::string>{"Unable to load level.\n"}, errors());
         EXPECT_EQ("3", eval("loadedObjects.blocks"));
         expectClearedWorld();
+    }
+}
+
+TEST_F(GameLuaLevelsTest, ALevelUnderAnotherNameLogsWhatItHolds)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* held;
+    };
+    const Case cases[] = {
+        {"a copy of another level", "filename = 'level4.lua'", "filename = 'level4.lua'"},
+        {"a name with a zero byte", "filename = 'level5.lua\\0x'", "filename = 'level5.lua\\0x'"},
+        {"no name", "blocks = 3", "it sets no filename"},
+        {"a table", "filename = {}", "its filename is not a string"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        writeLevel("level5.lua", c.text);
+        log.take();
+        run("loadLevel('/levels/level5', '')");
+        const std::string logged =
+            std::string("Created Throwable( \"The level in level5.lua names another file: ") + c.held + "\" )";
+        const std::vector<std::string> warnings = log.takeMessages(lang::log::WARNING);
+        EXPECT_NE(warnings.end(), std::find(warnings.begin(), warnings.end(), logged))
+            << "missing: " << logged << "\nlogged:\n"
+            << ::testing::PrintToString(warnings);
     }
 }
 
