@@ -2,8 +2,8 @@
 
 // An interpreter whose work is bounded, for fuzz targets that run their input
 // as a Lua chunk: the engine's budget for data chunks (lua::LuaBudget), with
-// a million instructions per chunk and 16 MiB, so that a string grown to the
-// cap is still written back and read again within a run's time-out.
+// a million instructions per chunk and 16 MiB unless the target asks for
+// less.
 
 #include "lua/LuaBudget.h"
 #include "lua/LuaState.h"
@@ -19,7 +19,7 @@ public:
     static const int INSTRUCTION_LIMIT = 1000000;
     static constexpr size_t MEMORY_LIMIT = size_t(16) << 20;
 
-    BoundedLua() : budget(&state, INSTRUCTION_LIMIT, MEMORY_LIMIT) {}
+    explicit BoundedLua(size_t memoryLimit = MEMORY_LIMIT) : budget(&state, INSTRUCTION_LIMIT, memoryLimit) {}
 
     BoundedLua(const BoundedLua&) = delete;
     BoundedLua& operator=(const BoundedLua&) = delete;

@@ -168,7 +168,7 @@ void GameLua::loadLuaFile(std::string path, std::string tableName)
     }
     catch (const lang::Exception& e)
     {
-        LANG_LOG_ERROR("Unable to load lua file %s\n", path.c_str());
+        LANG_LOG_ERROR("Unable to load lua file %s\n", io::shownName(path).c_str());
         lang::reportException(e);
     }
 }

@@ -69,7 +69,7 @@ void GameLua::loadLuaFileToObject(std::string path, lua::LuaTable target, std::s
     }
     catch (const lang::Exception& e)
     {
-        LANG_LOG_ERROR("Unable to load lua file %s\n", path.c_str());
+        LANG_LOG_ERROR("Unable to load lua file %s\n", io::shownName(path).c_str());
         lang::reportException(e);
     }
 }

@@ -1,6 +1,7 @@
 #include "LuaFileReader.h"
 
 #include "io/ByteArrayInputStream.h"
+#include "io/DataFolders.h"
 #include "io/InputStream.h"
 #include "lang/Exception.h"
 #include "lua/LuaException.h"
@@ -83,7 +84,13 @@ lua::LuaTable LuaFileReader::readLevel(lua::LuaState* state, const std::vector<u
 {
     lua::LuaTable level(state);
     load(key, cipher, level, fileName);
-    if (!level.isString("filename") || level.getString("filename") != fileName)
-        throw lang::Exception(lang::Format("The level in {0} names another file", fileName));
-    return level;
+    if (level.isString("filename") && level.getString("filename") == fileName)
+        return level;
+    // What it holds, so that a copy of another level is seen at once.
+    std::string held = "it sets no filename";
+    if (level.isString("filename"))
+        held = "filename = '" + io::shownName(level.getString("filename")) + "'";
+    else if (!level.isNil("filename"))
+        held = "its filename is not a string";
+    throw lang::Exception(lang::Format("The level in {0} names another file: {1}", fileName, held));
 }

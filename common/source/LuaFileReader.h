@@ -37,8 +37,9 @@ public:
     /// The script-data key for an empty argument, else the argument's bytes,
     /// which must be 16, 24 or 32 long (lang::Exception otherwise).
     static std::vector<uint8_t> levelKey(const std::vector<uint8_t>& scriptKey, const std::string& argument);
-    /// A new table loaded from the level bytes. Throws lang::Exception when it
-    /// holds no string "filename" equal to `fileName`.
+    /// A new table loaded from the level bytes. Throws lang::Exception, with
+    /// what the level holds, when it holds no string "filename" equal to
+    /// `fileName`.
     static lua::LuaTable readLevel(lua::LuaState* state, const std::vector<uint8_t>& key,
                                    const std::vector<uint8_t>& cipher, const std::string& fileName);
 };

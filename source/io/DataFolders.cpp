@@ -37,16 +37,15 @@ bool isDrive(const std::string& segment)
     return segment.size() == 2 && segment[1] == ':' && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
 }
 
-/// The name as a message shows it: a zero byte would end the message there.
-std::string shown(const std::string& name)
+} // namespace
+
+std::string shownName(const std::string& name)
 {
     std::string text;
     for (char c : name)
         text += c == '\0' ? std::string("\\0") : std::string(1, c);
     return text;
 }
-
-} // namespace
 
 std::string resolveInFolder(const std::string& function, const std::string& name)
 {
@@ -76,7 +75,7 @@ std::string resolveInFolder(const std::string& function, const std::string& name
     // Joined to a folder, a drive would start a path of its own.
     if (!inside || (!segments.empty() && isDrive(segments.front())))
         throw lang::Exception(
-            lang::Format("{0}: \"{1}\" is not a name inside its folder", function, shown(name)));
+            lang::Format("{0}: \"{1}\" is not a name inside its folder", function, shownName(name)));
     std::string resolved;
     for (const std::string& segment : segments)
         resolved += (resolved.empty() ? "" : "/") + segment;

@@ -31,4 +31,8 @@ std::string makeAppDataFilePath(const std::string& path);
 /// or climbs above the folder.
 std::string resolveInFolder(const std::string& function, const std::string& name);
 
+/// `name` as messages show it, each zero byte as "\0": a zero byte would
+/// end the message there.
+std::string shownName(const std::string& name);
+
 } // namespace io

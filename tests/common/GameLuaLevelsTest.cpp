@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -266,6 +267,35 @@ TEST_F(GameLuaLevelsTest, LevelsLoadOnlyUnderTheirOwnFileName)
         EXPECT_EQ(std::vector<std::string>{"Unable to load level.\n"}, errors());
         EXPECT_EQ("3", eval("loadedObjects.blocks"));
         expectClearedWorld();
+    }
+}
+
+TEST_F(GameLuaLevelsTest, ALevelUnderAnotherNameLogsWhatItHolds)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* held;
+    };
+    const Case cases[] = {
+        {"a copy of another level", "filename = 'level4.lua'", "filename = 'level4.lua'"},
+        {"a name with a zero byte", "filename = 'level5.lua\\0x'", "filename = 'level5.lua\\0x'"},
+        {"no name", "blocks = 3", "it sets no filename"},
+        {"a table", "filename = {}", "its filename is not a string"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        writeLevel("level5.lua", c.text);
+        log.take();
+        run("loadLevel('/levels/level5', '')");
+        const std::string logged =
+            std::string("Created Throwable( \"The level in level5.lua names another file: ") + c.held + "\" )";
+        const std::vector<std::string> warnings = log.takeMessages(lang::log::WARNING);
+        EXPECT_NE(warnings.end(), std::find(warnings.begin(), warnings.end(), logged))
+            << "missing: " << logged << "\nlogged:\n"
+            << ::testing::PrintToString(warnings);
     }
 }
 
@@ -580,7 +610,7 @@ TEST_F(GameLuaLevelsTest, NamesWithAZeroByteAreRefusedWhole)
                   errorOf(call));
     }
 
-    // The readers report the refusal and load nothing.
+    // The readers log the whole name, report the refusal and load nothing.
     const Call loading[] = {
         {"loadLuaFile", "data.lua\\0/x", ", 'got'"},
         {"loadLuaFileToObject", "data.lua\\0/x", ", target, ''"},
@@ -590,8 +620,10 @@ TEST_F(GameLuaLevelsTest, NamesWithAZeroByteAreRefusedWhole)
         const std::string call =
             std::string("target = {} ") + c.function + "('" + c.name + "'" + c.rest + ")";
         SCOPED_TRACE(call);
+        log.take();
         presented = 0;
         run(call);
+        EXPECT_EQ(std::vector<std::string>{"Unable to load lua file " + std::string(c.name) + "\n"}, errors());
         EXPECT_EQ(1, presented);
         EXPECT_EQ(std::string(c.function) + ": \"" + c.name + "\" is not a name inside its folder",
                   lastReport);

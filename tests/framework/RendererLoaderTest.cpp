@@ -2,7 +2,9 @@
 #include "framework/sdl/RendererLoader.h"
 #include "gfx/Context.h"
 #include "gfx/GraphicsException.h"
+#include "lang/Log.h"
 #include "lang/Ptr.h"
+#include "support/CapturingLogListener.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +130,21 @@ TEST(RendererLoader, EachFailureOfOneLibrary)
     {
         EXPECT_STREQ("", e.what());
     }
+}
+
+TEST(RendererLoader, TheLogNamesTheLibraryThatDraws)
+{
+    test::CapturingLogListener log;
+    // The first library gives no context: only the one that does is named.
+    lang::Ptr<gfx::Context> context(
+        RendererLoader::createRenderer({gfx::PLATFORM_GLES2, gfx::PLATFORM_GLES1}, "", target));
+    ASSERT_TRUE(context);
+    std::vector<std::string> named;
+    for (const test::CapturedRecord& r : log.on("Framework", lang::log::INFO))
+        if (r.message.find("Renderer library") == 0)
+            named.push_back(r.message);
+    EXPECT_EQ(std::vector<std::string>{"Renderer library " + testFolder() + "/gfxgles1-md.so (gles1, OpenGL ES 1.1)"},
+              named);
 }
 
 TEST(RendererLoader, FailuresAreListedInOrder)

@@ -60,6 +60,10 @@ gfx::Context* RendererLoader::loadRenderer(const std::string& dllPath, int id, c
                                           target.window);
     if (!context)
         throw lang::Exception();
+    // The driver's log names only its OpenGL version, not which of the
+    // libraries draws.
+    HOST_LOG("Renderer library %s (%s, %s)", path.c_str(), gfx::platformShortName(id),
+             gfx::platformLongName(id));
     return context;
 }
 

@@ -38,6 +38,7 @@ public:
     /// The context of one library. Throws gfx::GraphicsException when the
     /// library cannot be loaded or lacks the export, lang::Exception when it
     /// returns no context. Libraries stay loaded once their export was called.
+    /// Logs the path and names of the library whose context it returns.
     static gfx::Context* loadRenderer(const std::string& dllPath, int id, const Target& target);
     /// The first context that the libraries of `ids` give, in order; throws
     /// gfx::GraphicsException "No renderer defined!" for an empty list, or
