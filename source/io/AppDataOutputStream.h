@@ -43,11 +43,15 @@ public:
     static long temporaryWriter(const std::string& fileName);
     /// Whether `fileName` (without its folder) is a name that a save makes.
     static bool isTemporaryName(const std::string& fileName);
+    /// Whether no process holds the id `writer`: one that any process holds,
+    /// whoever it is, may still be the writer.
+    static bool writerHasEnded(long writer);
     /// Removes the temporaries that saves of ended processes left in
-    /// `folder` and its subfolders: regular files with such a name only, no
-    /// link followed. A temporary whose writer's id a running process holds
-    /// stays, whoever that process is. Returns how many went.
-    static int removeTemporaries(const std::string& folder);
+    /// `folder` and its subfolders, `depth` levels down: regular files with
+    /// such a name only, no link followed. A temporary whose writer's id a
+    /// running process holds stays, whoever that process is. Returns how
+    /// many went.
+    static int removeTemporaries(const std::string& folder, int depth = 16);
 
 private:
     lang::Ptr<Impl> impl;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace io
@@ -28,5 +29,20 @@ bool moveFileIfFree(const std::string& from, const std::string& to);
 /// Removes the file (or link) at `path`; true when it is gone, also when
 /// there was none.
 bool removeFile(const std::string& path);
+
+/// Waits until the file or folder at `path` (no link followed) is on the
+/// disk; false when the system reports a fault (errno tells which). Where
+/// the file system has nothing to sync, it is done.
+bool syncPath(const std::string& path);
+
+/// Syncs the folder that holds `path`, so that a name moved into it lasts;
+/// a failure there loses nothing and is ignored.
+void syncFolderOf(const std::string& path);
+
+/// Reads the regular file at `path` into `bytes`, no link followed and
+/// never waiting on a device or pipe, when it holds at most `maxBytes`;
+/// else false, with errno ELOOP for a link, EINVAL for anything but a
+/// regular file, EFBIG for a longer one, or the system's fault.
+bool readRegularFile(const std::string& path, size_t maxBytes, std::string& bytes);
 
 } // namespace io

@@ -25,6 +25,9 @@ public:
     /// Moves the written bytes into place; throws io::IOException on any
     /// failure, leaving the old file. Later calls do nothing.
     void close();
+    /// As close(), but a file that is at the final path stays: false then,
+    /// and the temporary is removed.
+    bool closeIfFree();
     /// The final path of the file.
     std::string toString() const override;
 

@@ -1,7 +1,7 @@
 #include "util/SHA1.h"
 
-#include "util/BaseN.h"
 #include "lang/ByteOrder.h"
+#include "util/BaseN.h"
 
 #include <cstddef>
 #include <cstring>
@@ -85,23 +85,48 @@ void compress(uint32_t state[5], const uint8_t* block)
 
 std::string digest(const uint8_t* data, size_t size)
 {
-    uint32_t state[5] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0};
+    SHA1 hash;
+    hash.add(data, size);
+    return hash.finish();
+}
 
-    const size_t whole = size / 64;
-    for (size_t i = 0; i < whole; ++i)
-        compress(state, data + 64 * i);
+} // namespace
 
-    const size_t rest = size - whole * 64;
-    uint8_t block[64] = {};
-    if (rest > 0)
-        std::memcpy(block, data + whole * 64, rest);
+SHA1::SHA1() : state{0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0}, block{} {}
+
+void SHA1::add(const void* data, size_t count)
+{
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    size_t filled = size_t(size % 64);
+    size += count;
+    if (filled > 0)
+    {
+        const size_t taken = count < 64 - filled ? count : 64 - filled;
+        std::memcpy(block + filled, bytes, taken);
+        bytes += taken;
+        count -= taken;
+        filled += taken;
+        if (filled < 64)
+            return;
+        compress(state, block);
+    }
+    for (; count >= 64; bytes += 64, count -= 64)
+        compress(state, bytes);
+    if (count > 0)
+        std::memcpy(block, bytes, count);
+}
+
+std::string SHA1::finish()
+{
+    const size_t rest = size_t(size % 64);
+    std::memset(block + rest, 0, sizeof(block) - rest);
     block[rest] = 0x80;
     if (rest >= 56)
     {
         compress(state, block);
         std::memset(block, 0, sizeof(block));
     }
-    const uint64_t bits = uint64_t(size) * 8;
+    const uint64_t bits = size * 8;
     lang::storeBigEndian32(block + 56, uint32_t(bits >> 32));
     lang::storeBigEndian32(block + 60, uint32_t(bits));
     compress(state, block);
@@ -115,8 +140,6 @@ std::string digest(const uint8_t* data, size_t size)
     }
     return BaseN::encode(bytes);
 }
-
-} // namespace
 
 std::string sha1(const void* data, int32_t count)
 {

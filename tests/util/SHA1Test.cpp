@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,14 @@ TEST(SHA1, MatchesPublishedDigests)
         EXPECT_EQ(c.digest, util::sha1(c.input));
         EXPECT_EQ(c.digest, util::sha1(c.input.data(), int32_t(c.input.size())));
         EXPECT_EQ(c.digest, util::sha1(std::vector<uint8_t>(c.input.begin(), c.input.end())));
+        // In pieces that cross the 64-byte blocks at every offset.
+        for (size_t piece : {size_t(1), size_t(7), size_t(63), size_t(64), size_t(65), size_t(4096)})
+        {
+            util::SHA1 hash;
+            for (size_t at = 0; at < c.input.size(); at += piece)
+                hash.add(c.input.data() + at, std::min(piece, c.input.size() - at));
+            EXPECT_EQ(c.digest, hash.finish()) << piece;
+        }
     }
 }
 

@@ -15,19 +15,26 @@
 #include "support/ImageFixtures.h"
 #include "support/TempFolder.h"
 #include "writegame/FolderKeys.h"
+#include "writegame/FolderRecord.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 using writegame::FolderKeys;
+using writegame::FolderRecord;
 using writegame::GameFolderWriter;
 
 namespace
@@ -143,6 +150,37 @@ protected:
     }
 
     std::string keyFile() const { return source + "/game.keys"; }
+
+    /// The command that runs write_game on the fixture's folders as its
+    /// user would: under root, as an unprivileged user, since root writes
+    /// through any folder's mode.
+    std::vector<std::string> program()
+    {
+        std::vector<std::string> command;
+        if (geteuid() == 0)
+        {
+            const uid_t nobody = 65534;
+            EXPECT_EQ(0, ::chown(root.getPath().c_str(), nobody, nobody));
+            for (const fs::directory_entry& e : fs::recursive_directory_iterator(root.getPath()))
+                EXPECT_EQ(0, ::lchown(e.path().c_str(), nobody, nobody)) << e.path();
+            command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        }
+        command.insert(command.end(), {WRITE_GAME, "--effects", effects, source, game});
+        return command;
+    }
+
+    /// Runs the program to its end: its status, standard output and error.
+    int runProgram(std::string& out, std::string& error)
+    {
+        test::ChildProcess child(program(), {}, root.getPath(), root.file("stderr.txt"),
+                                 root.file("stdout.txt"));
+        EXPECT_TRUE(child.wait(60));
+        out = test::readFile(root.file("stdout.txt"));
+        error = test::readFile(root.file("stderr.txt"));
+        fs::remove(root.file("stdout.txt"));
+        fs::remove(root.file("stderr.txt"));
+        return child.exitStatus();
+    }
 
     test::TempFolder root;
     std::string source;
@@ -359,6 +397,12 @@ TEST_F(GameFolderWriterTest, AnEarlierConfigWhoseKeysCannotBeReadIsAnError)
              ":2: runs longer than a config.lua does"},
         {"memory", head + "local s = 'x' for i = 1, 40 do s = s .. s end\n",
          config + ": does not run, so its data keys cannot be read: not enough memory"},
+        // A megabyte copied by each of few instructions.
+        {"long work in few instructions",
+         head + "local s = 'xxxxxxxxxxxxxxxx' for i = 1, 16 do s = s .. s end local t for i = 1, 1e6 do "
+                "t = s .. i end\n",
+         config + ": does not run, so its data keys cannot be read: " + config +
+             ":2: runs longer than a config.lua does"},
     };
     for (const Case& c : cases)
     {
@@ -366,9 +410,47 @@ TEST_F(GameFolderWriterTest, AnEarlierConfigWhoseKeysCannotBeReadIsAnError)
         fs::remove_all(game);
         test::writeFile(game + "/config.lua", c.config);
         const std::map<std::string, std::string> before = snapshot();
+        const auto start = std::chrono::steady_clock::now();
         const std::string fault = faultOfWrite();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
         EXPECT_EQ(c.message, fault.substr(0, c.message.size())) << fault;
         EXPECT_EQ(before, snapshot());
+        EXPECT_FALSE(test::exists(keyFile()));
+        EXPECT_EQ(std::vector<std::string>(), leftovers());
+    }
+}
+
+TEST_F(GameFolderWriterTest, OnlyAnEarlierConfigThatIsARegularFileOfBoundedSizeIsRead)
+{
+    write();
+    fs::remove(keyFile());
+    const std::string config = fs::weakly_canonical(game).string() + "/config.lua";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a link to an endless device", [&] { fs::create_symlink("/dev/zero", config); },
+         config + ": not a regular file, as a config.lua of write_game's is"},
+        {"a pipe", [&] { ASSERT_EQ(0, ::mkfifo(config.c_str(), 0600)); },
+         config + ": not a regular file, as a config.lua of write_game's is"},
+        {"past the bound",
+         [&] { test::writeFile(config, std::string(FolderKeys::MAX_CONFIG_BYTES + 1, '\n')); },
+         config + ": larger than a config.lua of write_game's is (" +
+             std::to_string(FolderKeys::MAX_CONFIG_BYTES) + " bytes)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(config);
+        c.make();
+        // The folder as it was; its files are not read here, the pipe would block.
+        const std::string record = test::readFile(game + "/.write_game");
+        EXPECT_EQ(c.message, faultOfWrite());
+        EXPECT_EQ(record, test::readFile(game + "/.write_game"));
+        EXPECT_TRUE(test::exists(config));
         EXPECT_FALSE(test::exists(keyFile()));
         EXPECT_EQ(std::vector<std::string>(), leftovers());
     }
@@ -493,17 +575,33 @@ TEST_F(GameFolderWriterTest, OnlyANewOrEmptyFolderOrOneThatWriteGameWroteIsWritt
 class ChangingWriter : public GameFolderWriter
 {
 public:
+    enum When
+    {
+        BEFORE_PUT_IN_PLACE,
+        AFTER_LOOKING_THROUGH,
+    };
+
     ChangingWriter(const std::string& source, const std::string& game, const std::string& effects,
-                   std::function<void()> change)
-        : GameFolderWriter(source, game, effects), change(std::move(change))
+                   std::function<void()> change, When when = BEFORE_PUT_IN_PLACE)
+        : GameFolderWriter(source, game, effects), change(std::move(change)), when(when)
     {
     }
 
 protected:
-    void beforePutInPlace() override { change(); }
+    void afterLookingThrough() override
+    {
+        if (when == AFTER_LOOKING_THROUGH)
+            change();
+    }
+    void beforePutInPlace() override
+    {
+        if (when == BEFORE_PUT_IN_PLACE)
+            change();
+    }
 
 private:
     std::function<void()> change;
+    When when;
 };
 
 TEST_F(GameFolderWriterTest, WhatChangesWhileTheFolderIsWrittenIsKeptWithTheEarlierFolder)
@@ -519,13 +617,23 @@ TEST_F(GameFolderWriterTest, WhatChangesWhileTheFolderIsWrittenIsKeptWithTheEarl
         /// The file and its bytes in the earlier folder, when kept.
         const char* file;
         const char* bytes;
+        /// The capture in the new folder: one written again in place is
+        /// the file that came along.
+        const char* capture;
     };
     const Case cases[] = {
-        {"nothing changes", [] {}, false, "", ""},
+        {"nothing changes", [] {}, false, "", "", "first"},
         {"a new capture", [&] { test::writeFile(game + "/capture2.png", "second"); }, true, "capture2.png",
-         "second"},
+         "second", "first"},
         {"a capture written again", [&] { test::writeFile(game + "/capture.png", "first, then more"); }, true,
-         "capture.png", "first, then more"},
+         "capture.png", "first, then more", "first, then more"},
+        {"a capture replaced",
+         [&]
+         {
+             test::writeFile(game + "/capture.new", "replaced");
+             fs::rename(game + "/capture.new", game + "/capture.png");
+         },
+         true, "capture.png", "replaced", "first"},
     };
     for (const Case& c : cases)
     {
@@ -538,7 +646,7 @@ TEST_F(GameFolderWriterTest, WhatChangesWhileTheFolderIsWrittenIsKeptWithTheEarl
                 earlier.push_back(e.path().string());
         ASSERT_EQ(earlier.size(), c.kept ? 1u : 0u);
         // The new folder is whole, with what came along from before.
-        EXPECT_EQ(test::readFile(game + "/capture.png"), "first");
+        EXPECT_EQ(test::readFile(game + "/capture.png"), c.capture);
         EXPECT_TRUE(test::exists(game + "/config.lua"));
         const std::vector<std::string> warnings = log.takeMessages(lang::log::WARNING);
         if (!c.kept)
@@ -564,11 +672,16 @@ TEST_F(GameFolderWriterTest, WhatTheSourcesNoLongerMakeLeavesTheFolder)
     fs::remove_all(source + "/sounds");
     put("levels/two.lua", "filename = 'two.lua'\nobjects = {}\n");
     put("game.txt", std::string(SETTINGS) + "shaderPath = effects\n");
+    fs::create_directories(game + "/sounds/mine");
     write();
     EXPECT_EQ((std::vector<std::string>{".write_game", "config.lua", "effects/gl/sprite.fx",
                                         "effects/gl/sprite.vs", "images/sheet.png", "levels/two.lua",
                                         "scripts/gamelogic.lua", "scripts/starLimits.lua"}),
               fileNames());
+    // Its folders go with their files; a folder of others' stays, and so its parent.
+    const std::map<std::string, std::string> entries = snapshot();
+    EXPECT_EQ(0u, entries.count("shaders/"));
+    EXPECT_EQ(1u, entries.count("sounds/mine/"));
     EXPECT_EQ(std::vector<std::string>(), leftovers());
 }
 
@@ -666,7 +779,7 @@ TEST_F(GameFolderWriterTest, FilesThatOthersPutThereComeAlongUnlessTheWritePutsI
     }
 }
 
-TEST_F(GameFolderWriterTest, AFolderWrittenWithoutARecordIsTakenWhenItHoldsNothingElse)
+TEST_F(GameFolderWriterTest, AFolderWrittenWithoutARecordKeepsItsOtherFilesAndTakesTheNewOnes)
 {
     write();
     const std::string head = std::string(UNRECORDED_HEAD) + "\n";
@@ -674,18 +787,29 @@ TEST_F(GameFolderWriterTest, AFolderWrittenWithoutARecordIsTakenWhenItHoldsNothi
     test::writeFile(game + "/config.lua", head + config.substr(config.find('\n') + 1));
     fs::remove(game + "/.write_game");
     fs::remove(keyFile());
-    test::writeFile(game + "/levels/gone.lua", "a level whose source went");
-    const std::map<std::string, std::string> before = snapshot();
-    // Without a record, nothing tells its stale files from others'.
-    EXPECT_EQ(
-        game + ": levels/gone.lua was not written by write_game or changed since; move it into the sources "
-               "or away",
-        faultOfWrite());
-    EXPECT_EQ(before, snapshot());
-    fs::remove(game + "/levels/gone.lua");
+    // What the game's headless run saves there, and an old file at a place of the new write.
+    test::writeFile(game + "/capture.png", "picture");
+    test::writeFile(game + "/saves/slot1.lua", "slot");
+    test::writeFile(game + "/sounds/beep.wav", "an earlier sound");
     EXPECT_EQ("", faultOfWrite());
+    EXPECT_EQ("picture", test::readFile(game + "/capture.png"));
+    EXPECT_EQ("slot", test::readFile(game + "/saves/slot1.lua"));
+    EXPECT_EQ(test::readFile(source + "/sounds/beep.wav"), test::readFile(game + "/sounds/beep.wav"));
     EXPECT_TRUE(test::exists(game + "/.write_game"));
     EXPECT_TRUE(test::exists(keyFile()));
+    EXPECT_EQ(std::vector<std::string>(), leftovers());
+
+    // Only files of its own are replaced: a folder where the write puts a file is not.
+    fs::remove(game + "/.write_game");
+    test::writeFile(game + "/config.lua", head + config.substr(config.find('\n') + 1));
+    fs::remove(game + "/levels/one.lua");
+    test::writeFile(game + "/levels/one.lua/mine.txt", "mine");
+    const std::map<std::string, std::string> before = snapshot();
+    EXPECT_EQ(game +
+                  ": levels/one.lua was not written by write_game or changed since; move it into the sources "
+                  "or away",
+              faultOfWrite());
+    EXPECT_EQ(before, snapshot());
 }
 
 TEST_F(GameFolderWriterTest, AWriteThatFailsWhileWritingLeavesTheOldFolderAndTheSourcesAsTheyWere)
@@ -758,6 +882,235 @@ TEST_F(GameFolderWriterTest, TheProgramPrintsItsUsageOrTheFaultAndExitsNonZero)
         }
     }
     EXPECT_TRUE(test::exists(game + "/config.lua"));
+}
+
+TEST_F(GameFolderWriterTest, TheProgramNamesTheSaveFolderThatNewKeysRead)
+{
+    std::string out;
+    std::string error;
+    ASSERT_EQ(0, runProgram(out, error)) << error;
+    EXPECT_EQ("", error);
+    // One line, naming the key file and <publisher>/<product>.
+    EXPECT_EQ(1, std::count(out.begin(), out.end(), '\n')) << out;
+    EXPECT_NE(std::string::npos, out.find(keyFile())) << out;
+    EXPECT_NE(std::string::npos, out.find(" Me/Little ")) << out;
+
+    // Keys that the sources hold are no news.
+    ASSERT_EQ(0, runProgram(out, error)) << error;
+    EXPECT_EQ("", out);
+}
+
+TEST_F(GameFolderWriterTest, TheProgramShowsEveryWarning)
+{
+    write();
+    const std::string kept = root.file(".game.write_game-earlier-0123456789ab");
+    test::writeFile(kept + "/capture.png", "a capture of the earlier folder");
+    std::string out;
+    std::string error;
+    ASSERT_EQ(0, runProgram(out, error)) << error;
+    EXPECT_EQ("write_game: warning: " + kept + ": the earlier folder of " + game +
+                  ", kept as it changed while a write went on; take what you need from it and remove it\n",
+              error);
+    EXPECT_EQ("a capture of the earlier folder", test::readFile(kept + "/capture.png"));
+}
+
+TEST_F(GameFolderWriterTest, AFileThatAppearsInAnEmptyFolderWhileItIsWrittenIsKept)
+{
+    fs::create_directories(game);
+    test::CapturingLogListener log;
+    ChangingWriter(
+        source, game, effects, [&] { test::writeFile(game + "/important.txt", "x"); },
+        ChangingWriter::AFTER_LOOKING_THROUGH)
+        .write();
+    EXPECT_TRUE(test::exists(game + "/config.lua"));
+    std::vector<std::string> kept;
+    for (const fs::directory_entry& e : fs::directory_iterator(root.getPath()))
+        if (e.path().filename().string().rfind(".game.write_game-", 0) == 0)
+            kept.push_back(e.path().string());
+    ASSERT_EQ(1u, kept.size());
+    EXPECT_EQ("x", test::readFile(kept[0] + "/important.txt"));
+    const std::vector<std::string> warnings = log.takeMessages(lang::log::WARNING);
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_NE(std::string::npos, warnings[0].find(kept[0])) << warnings[0];
+}
+
+TEST_F(GameFolderWriterTest, AStoppedWriteLeavesNothingAndAKilledOneNothingAfterTheNextWrite)
+{
+    // Long enough to write that the signal comes while it is.
+    std::string big(16 << 20, '\0');
+    for (size_t i = 0; i < big.size(); i += 4096)
+        big[i] = static_cast<char>(i >> 12);
+    put("sounds/long.wav", big);
+    write();
+    const std::map<std::string, std::string> before = snapshot();
+    put("sounds/long.wav", big + "more");
+    auto staging = [&]
+    {
+        for (const std::string& left : leftovers())
+            if (left.find("/.game.write_game-") != std::string::npos)
+                return true;
+        return false;
+    };
+    for (int signal : {SIGINT, SIGTERM, SIGKILL})
+    {
+        SCOPED_TRACE(signal);
+        bool stopped = false;
+        for (int attempt = 0; attempt < 5 && !stopped; ++attempt)
+        {
+            test::ChildProcess child(program(), {}, root.getPath(), root.file("stderr.txt"));
+            if (!test::waitFor(60, [&] { return staging() || !child.isRunning() || child.wait(0); }))
+                FAIL() << "no write began";
+            child.signal(signal);
+            ASSERT_TRUE(child.wait(60));
+            // Ended before the signal came: once more.
+            stopped = child.exitStatus() == -signal;
+            if (!stopped)
+            {
+                ASSERT_EQ(0, child.exitStatus()) << test::readFile(root.file("stderr.txt"));
+                continue;
+            }
+            EXPECT_EQ(before, snapshot());
+            if (signal == SIGKILL)
+            {
+                ASSERT_TRUE(staging());
+                put("game.txt", SETTINGS);
+                write();
+            }
+            else
+                EXPECT_NE(std::string::npos, test::readFile(root.file("stderr.txt")).find("interrupted"));
+            EXPECT_EQ(std::vector<std::string>(), leftovers());
+        }
+        EXPECT_TRUE(stopped);
+    }
+}
+
+TEST_F(GameFolderWriterTest, WhatAnEndedWriterLeftGoesAndAnEarlierFolderKeptIsNamedUntilItIsGone)
+{
+    write();
+    // A process that has ended, and one that runs: this one.
+    test::ChildProcess ended({"/bin/true"}, {}, root.getPath(), root.file("stderr.txt"));
+    ASSERT_TRUE(ended.wait(60));
+    const std::string dead =
+        root.file(".game.write_game-" + std::to_string(ended.processId()) + "-0123456789ab");
+    const std::string running = root.file(".game.write_game-" + std::to_string(getpid()) + "-0123456789ab");
+    const std::string kept = root.file(".game.write_game-earlier-0123456789ab");
+    const std::string unknown = root.file(".game.write_game-0123456789ab");
+    for (const std::string& folder : {dead, running, kept, unknown})
+        test::writeFile(folder + "/config.lua", "half written");
+    fs::permissions(dead, fs::perms::owner_read | fs::perms::owner_exec);
+    for (int write = 0; write < 2; ++write)
+    {
+        SCOPED_TRACE(write);
+        test::CapturingLogListener log;
+        this->write();
+        EXPECT_FALSE(test::exists(dead));
+        EXPECT_TRUE(test::exists(running + "/config.lua"));
+        EXPECT_TRUE(test::exists(kept + "/config.lua"));
+        EXPECT_TRUE(test::exists(unknown + "/config.lua"));
+        const std::vector<std::string> warnings = log.takeMessages(lang::log::WARNING);
+        ASSERT_EQ(1u, warnings.size());
+        EXPECT_NE(std::string::npos, warnings[0].find(kept + ": the earlier folder of ")) << warnings[0];
+    }
+    fs::remove_all(kept);
+    test::CapturingLogListener log;
+    write();
+    EXPECT_EQ(std::vector<std::string>(), log.takeMessages(lang::log::WARNING));
+}
+
+TEST_F(GameFolderWriterTest, FilesOfOthersComeAlongAsThemselves)
+{
+    write();
+    test::writeFile(game + "/notes/todo.txt", "more levels");
+    fs::create_hard_link(game + "/notes/todo.txt", root.file("todo-link"));
+    fs::permissions(game + "/notes/todo.txt", fs::perms::owner_read);
+    const fs::file_time_type old =
+        fs::last_write_time(game + "/notes/todo.txt") - std::chrono::hours(24 * 30);
+    fs::last_write_time(game + "/notes/todo.txt", old);
+    struct stat before;
+    ASSERT_EQ(0, ::stat((game + "/notes/todo.txt").c_str(), &before));
+    put("levels/two.lua", "objects = {}\n");
+    write();
+    struct stat after;
+    ASSERT_EQ(0, ::stat((game + "/notes/todo.txt").c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(2u, after.st_nlink);
+    EXPECT_EQ(old, fs::last_write_time(game + "/notes/todo.txt"));
+    EXPECT_EQ(fs::perms::owner_read, fs::status(game + "/notes/todo.txt").permissions());
+    EXPECT_TRUE(test::exists(game + "/levels/two.lua"));
+}
+
+TEST_F(GameFolderWriterTest, AFolderOfOthersWithoutWritePermissionComesAlong)
+{
+    write();
+    test::writeFile(game + "/saves/slot1.lua", "slot");
+    fs::permissions(game + "/saves", fs::perms(0555));
+    fs::permissions(game, fs::perms(0555));
+    std::string out;
+    std::string error;
+    EXPECT_EQ(0, runProgram(out, error)) << error;
+    EXPECT_EQ("", error);
+    EXPECT_EQ("slot", test::readFile(game + "/saves/slot1.lua"));
+    EXPECT_EQ(fs::perms(0555), fs::status(game + "/saves").permissions());
+    EXPECT_EQ(fs::perms(0555), fs::status(game).permissions());
+    EXPECT_EQ(std::vector<std::string>(), leftovers());
+    fs::permissions(game + "/saves", fs::perms(0755));
+    fs::permissions(game, fs::perms(0755));
+}
+
+TEST_F(GameFolderWriterTest, AWriteNeverChangesTheKeysOfAFolder)
+{
+    write();
+    const std::string head = std::string(UNRECORDED_HEAD) + "\n";
+    const std::string config = fs::weakly_canonical(game).string() + "/config.lua";
+    const std::string keys = fs::weakly_canonical(source).string() + "/game.keys";
+    const std::string written = test::readFile(game + "/config.lua");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"written with a record", [] {}},
+        {"written before the record",
+         [&]
+         {
+             fs::remove(game + "/.write_game");
+             test::writeFile(game + "/config.lua", head + written.substr(written.find('\n') + 1));
+         }},
+    };
+    const std::string scriptKey = keptKey("scriptDataKey");
+    const std::string saveKey = keptKey("saveDataKey");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.make();
+        put("game.keys", FolderKeys::made().fileText());
+        const std::map<std::string, std::string> before = snapshot();
+        EXPECT_EQ(config + ": holds other data keys than " + keys +
+                      ", and the saves of the game written there read with its own only; write into another "
+                      "folder, or put the scriptDataKey and saveDataKey of this config.lua in " +
+                      keys,
+                  faultOfWrite());
+        EXPECT_EQ(before, snapshot());
+        // Its own keys, in capitals too, write it.
+        auto upper = [](std::string key)
+        {
+            std::transform(key.begin(), key.end(), key.begin(), [](char c) { return std::toupper(c); });
+            return key;
+        };
+        put("game.keys", "scriptDataKey = " + upper(scriptKey) + "\nsaveDataKey = " + upper(saveKey) + "\n");
+        EXPECT_EQ("", faultOfWrite());
+    }
+}
+
+TEST_F(GameFolderWriterTest, ARecordPastItsBoundIsAnErrorThatReadsNoMoreThanIt)
+{
+    write();
+    const std::string record = fs::weakly_canonical(game).string() + "/.write_game";
+    fs::resize_file(record, FolderRecord::MAX_BYTES + 1);
+    EXPECT_EQ(record + ": larger than write_game's record is (" + std::to_string(FolderRecord::MAX_BYTES) +
+                  " bytes)",
+              faultOfWrite());
 }
 
 } // namespace

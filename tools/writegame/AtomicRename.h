@@ -20,6 +20,9 @@ public:
     /// Waits until the file or folder at `path` is on the disk. Throws
     /// lang::Exception naming it when the system reports a fault.
     static void sync(const std::string& path);
+    /// The id of this process: it marks the temporaries of a write, so that
+    /// a later one tells whether their writer still runs.
+    static long processId();
 };
 
 } // namespace writegame

@@ -10,7 +10,10 @@ extern "C"
 #include <lua.h>
 }
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <random>
 
@@ -18,6 +21,7 @@ namespace writegame
 {
 
 const char* const FolderKeys::FILE_NAME = "game.keys";
+const size_t FolderKeys::MAX_CONFIG_BYTES = size_t(1) << 20;
 
 namespace
 {
@@ -26,15 +30,17 @@ const char* const SCRIPT_KEY = "scriptDataKey";
 const char* const SAVE_KEY = "saveDataKey";
 
 /// What a config.lua may use while its keys are read: written ones take a
-/// few hundred instructions and a few kilobytes.
+/// few hundred instructions, a few kilobytes and well under a millisecond.
+/// One instruction may copy up to the memory bound (a concatenation), so
+/// the count alone does not bound the work: processor time does.
 struct Budget
 {
     size_t bytes = 0;
     size_t maxBytes = size_t(16) << 20;
-    int hooksLeft = 1000;
+    int hooksLeft = 10000;
+    std::clock_t deadline = std::clock() + CLOCKS_PER_SEC;
 };
-const int INSTRUCTIONS_PER_HOOK = 1000;
-const size_t MAX_CONFIG_BYTES = size_t(1) << 20;
+const int INSTRUCTIONS_PER_HOOK = 100;
 
 void* cappedAlloc(void* data, void* block, size_t oldSize, size_t newSize)
 {
@@ -57,7 +63,8 @@ void countInstructions(lua_State* L, lua_Debug*)
 {
     void* data = nullptr;
     lua_getallocf(L, &data);
-    if (--static_cast<Budget*>(data)->hooksLeft > 0)
+    Budget* budget = static_cast<Budget*>(data);
+    if (--budget->hooksLeft > 0 && std::clock() < budget->deadline)
         return;
     // Where the running chunk is: luaL_error would name its caller.
     luaL_where(L, 0);
@@ -99,6 +106,19 @@ FolderKeys FolderKeys::parse(const std::string& text, const std::string& fileNam
                              "were written with: take the file back from where the sources are kept",
                              fileName, key));
     return keys;
+}
+
+bool FolderKeys::sameAs(const FolderKeys& other) const
+{
+    auto same = [](const std::string& a, const std::string& b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                                  [](char x, char y) {
+                                                      return std::tolower(static_cast<unsigned char>(x)) ==
+                                                             std::tolower(static_cast<unsigned char>(y));
+                                                  });
+    };
+    return same(scriptKey, other.scriptKey) && same(saveKey, other.saveKey);
 }
 
 std::string FolderKeys::fileText() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ class FolderKeys
 public:
     /// The name of the key file in the source folder.
     static const char* const FILE_NAME;
+    /// The most bytes of a config.lua whose keys are read.
+    static const size_t MAX_CONFIG_BYTES;
 
     std::string scriptKey;
     std::string saveKey;
@@ -27,12 +30,14 @@ public:
     /// <fault>" for an unknown, repeated or malformed entry, "<fileName>: ..."
     /// for a missing key: a damaged file never gives new keys.
     static FolderKeys parse(const std::string& text, const std::string& fileName);
+    /// Whether both keys are those of `other`, in either case of the digits.
+    bool sameAs(const FolderKeys& other) const;
     /// The key file's text: a comment on keeping it, then both keys.
     std::string fileText() const;
     /// The keys that the config.lua `text` sets. It runs as Lua in an
-    /// interpreter of its own without any library, for a bounded number of
-    /// instructions and bytes, so that any form of assignment counts and
-    /// nothing else happens. Throws lang::Exception naming `fileName` when it
+    /// interpreter of its own without any library, within bounds of
+    /// instructions, memory and processor time, so that any form of
+    /// assignment counts and nothing else happens. Throws lang::Exception naming `fileName` when it
     /// does not run or either key is not 64 hexadecimal digits.
     static FolderKeys fromConfig(const std::string& text, const std::string& fileName);
 

@@ -1,5 +1,7 @@
 #include "writegame/FolderRecord.h"
 
+#include "writegame/SourceText.h"
+
 #include "lang/Exception.h"
 #include "util/SHA1.h"
 
@@ -7,6 +9,7 @@ namespace writegame
 {
 
 const char* const FolderRecord::FILE_NAME = ".write_game";
+const size_t FolderRecord::MAX_BYTES = size_t(16) << 20;
 
 void FolderRecord::add(const std::string& path, const std::string& bytes)
 {
@@ -32,21 +35,13 @@ std::string FolderRecord::text() const
 FolderRecord FolderRecord::parse(const std::string& text, const std::string& fileName)
 {
     FolderRecord record;
-    size_t at = 0;
-    int number = 0;
-    while (at < text.size())
+    // Paths may hold blanks and '#': the path is the rest of the line.
+    SourceText source(text, fileName, SourceText::Comments::WHOLE_LINES);
+    std::string line;
+    while (source.nextLine(line))
     {
-        ++number;
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
+        if (line.empty())
             continue;
-        // Paths may hold blanks and '#': the path is the rest of the line.
         const size_t sizeStart = 41;
         const size_t sizeEnd = line.find(' ', sizeStart);
         const std::string sha1 = line.substr(0, 40);
@@ -58,11 +53,20 @@ FolderRecord FolderRecord::parse(const std::string& text, const std::string& fil
                            size.size() <= 19 && size.find_first_not_of("0123456789") == std::string::npos &&
                            !path.empty();
         if (!valid)
-            throw lang::Exception(
-                lang::Format("{0}:{1}: not a line SHA1 SIZE PATH of write_game's record", fileName, number));
+            source.fail("not a line SHA1 SIZE PATH of write_game's record");
         record.files[path] = File{std::stoull(size), sha1};
     }
     return record;
+}
+
+std::set<std::string> FolderRecord::folders() const
+{
+    std::set<std::string> folders;
+    for (const auto& entry : files)
+        for (size_t slash = entry.first.find('/'); slash != std::string::npos;
+             slash = entry.first.find('/', slash + 1))
+            folders.insert(entry.first.substr(0, slash));
+    return folders;
 }
 
 } // namespace writegame

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 namespace writegame
@@ -17,6 +19,9 @@ class FolderRecord
 public:
     /// The record's name in the game folder.
     static const char* const FILE_NAME;
+    /// The most bytes a record is read to: lines for far more files than
+    /// a game has.
+    static const size_t MAX_BYTES;
 
     struct File
     {
@@ -29,6 +34,8 @@ public:
     void add(const std::string& path, const std::string& bytes);
     /// The file recorded at `path`, or null.
     const File* find(const std::string& path) const;
+    /// The folders that hold recorded files, at every level.
+    std::set<std::string> folders() const;
 
     std::string text() const;
     /// The record of `text`. Throws lang::Exception "<fileName>:<line>:

@@ -4,10 +4,15 @@
 #include "writegame/ContainerWriter.h"
 #include "writegame/FrameList.h"
 #include "writegame/GameSettings.h"
+#include "writegame/SourceText.h"
 
 #include "img/ImageReader.h"
+#include "io/AppDataOutputStream.h"
 #include "io/ByteArrayInputStream.h"
 #include "io/FileFormat.h"
+#include "io/FileSystem.h"
+#include "io/IOException.h"
+#include "io/ReplacingFileOutputStream.h"
 #include "lang/Exception.h"
 #include "lang/Log.h"
 #include "lang/Ptr.h"
@@ -20,6 +25,7 @@ extern "C"
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -41,8 +47,13 @@ namespace
 /// The first line of config.lua as write_game wrote it before it kept a record.
 const char* const UNRECORDED_HEAD =
     "-- Written by write_game; written again, the folder keeps its data keys.";
-/// Between the name and the random part of a temporary beside its place.
+/// Between the name and the writer's id of a temporary beside its place.
 const char* const TEMPORARY_INFIX = ".write_game-";
+/// After the infix, in place of the writer's id, on an earlier folder kept
+/// on purpose: no later write removes it.
+const char* const KEPT_MARK = "earlier-";
+
+volatile std::sig_atomic_t interrupted = 0;
 
 [[noreturn]] void fail(const std::string& message)
 {
@@ -74,20 +85,92 @@ void writeFile(const fs::path& path, const std::string& bytes)
         fail(path.string() + ": cannot be written (" + std::strerror(errno) + ")");
 }
 
-std::string firstLine(const fs::path& path)
+/// The regular file at `path`, no link followed, of at most `maxBytes`;
+/// `what` says what it is in faults.
+std::string readBounded(const fs::path& path, size_t maxBytes, const std::string& what)
+{
+    std::string bytes;
+    if (io::readRegularFile(path.string(), maxBytes, bytes))
+        return bytes;
+    const int error = errno;
+    if (error == EFBIG)
+        fail(path.string() + ": larger than " + what + " is (" + std::to_string(maxBytes) + " bytes)");
+    if (error == ELOOP || error == EINVAL)
+        fail(path.string() + ": not a regular file, as " + what + " is");
+    fail(path.string() + ": cannot be read (" + std::strerror(error) + ")");
+}
+
+/// The SHA-1 of the file at `path`, read in pieces.
+std::string sha1Of(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    std::string line;
-    std::getline(in, line);
-    return line;
+    util::SHA1 hash;
+    std::vector<char> buffer(size_t(1) << 16);
+    while (in)
+    {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        hash.add(buffer.data(), static_cast<size_t>(in.gcount()));
+    }
+    if (in.bad() || !in.eof())
+        fail(path.string() + ": cannot be read (" + std::strerror(errno) + ")");
+    return hash.finish();
+}
+
+void stopIfInterrupted()
+{
+    if (interrupted)
+        fail("interrupted; what the write had begun is removed");
 }
 
 /// A name for a temporary beside `place` that nothing else uses: hidden,
-/// and told apart from the sources and from other runs by a random part.
+/// marked with this process's id, and told apart from other temporaries of
+/// it by a random part.
 fs::path temporaryFor(const fs::path& place)
 {
     return place.parent_path() /
-           ("." + place.filename().string() + TEMPORARY_INFIX + FolderKeys::newKey().substr(0, 12));
+           ("." + place.filename().string() + TEMPORARY_INFIX + std::to_string(AtomicRename::processId()) +
+            "-" + FolderKeys::newKey().substr(0, 12));
+}
+
+/// The writer's id in the temporary name `name` of `place`; 0 when it is
+/// not one, -1 for an earlier folder kept on purpose.
+long writerOf(const std::string& name, const fs::path& place)
+{
+    const std::string head = "." + place.filename().string() + TEMPORARY_INFIX;
+    if (name.compare(0, head.size(), head) != 0)
+        return 0;
+    const std::string rest = name.substr(head.size());
+    if (rest.compare(0, std::strlen(KEPT_MARK), KEPT_MARK) == 0)
+        return -1;
+    const size_t dash = rest.find('-');
+    long writer = 0;
+    if (dash == std::string::npos || dash == 0 || dash > 9 || rest[0] == '0' ||
+        !SourceText::decimal(rest.substr(0, dash), false, writer) || rest.size() != dash + 13)
+        return 0;
+    return writer;
+}
+
+/// Removes `folder` and everything in it; folders without write permission
+/// get it first, as the write took them along. False when something stays.
+bool removeWhole(const fs::path& folder)
+{
+    std::error_code error;
+    fs::remove_all(folder, error);
+    if (!error)
+        return true;
+    std::vector<fs::path> pending = {folder};
+    while (!pending.empty())
+    {
+        const fs::path next = pending.back();
+        pending.pop_back();
+        fs::permissions(next, fs::perms::owner_all, fs::perm_options::add, error);
+        for (fs::directory_iterator it(next, error); !error && it != fs::directory_iterator();
+             it.increment(error))
+            if (fs::is_directory(it->symlink_status(error)))
+                pending.push_back(it->path());
+    }
+    fs::remove_all(folder, error);
+    return !error;
 }
 
 /// The entries below `folder`, links not followed, each with its size and
@@ -171,13 +254,26 @@ void GameFolderWriter::write()
 {
     outputs.clear();
     outputNames.clear();
+    newKeysSaves.clear();
     if (!fs::is_directory(source))
         fail(source + ": not a folder of game sources");
     const fs::path sourcePath = canonicalFolder(source);
     const fs::path gamePath = canonicalFolder(game);
     if (within(gamePath, sourcePath) || within(sourcePath, gamePath))
         fail(game + ": the game folder and the source folder " + source + " must not hold each other");
+    removeLeftovers(gamePath);
     readEarlier(gamePath);
+    // Taken before anything is written, so that whatever changes after it
+    // is seen when the earlier folder is to go.
+    try
+    {
+        earlierEntries = entriesOf(gamePath);
+    }
+    catch (const fs::filesystem_error& e)
+    {
+        fail(e.what());
+    }
+    afterLookingThrough();
 
     const fs::path settingsPath = sourcePath / SETTINGS_FILE;
     if (!fs::is_regular_file(settingsPath))
@@ -185,15 +281,40 @@ void GameFolderWriter::write()
     const GameSettings settings = GameSettings::parse(readFile(settingsPath), settingsPath.string());
 
     const fs::path keyFile = sourcePath / FolderKeys::FILE_NAME;
+    // A save of the keys that an ended write left.
+    io::AppDataOutputStream::removeTemporaries(sourcePath.string(), 0);
+    bool keepKeys = false;
     bool madeKeys = false;
-    const FolderKeys keys = keysOf(keyFile, gamePath, madeKeys);
+    const FolderKeys keys = keysOf(keyFile, gamePath, keepKeys, madeKeys);
 
     addSources(keys.scriptKey);
     addEffects(settings.get("shaderPath"));
     addOutput("config.lua", settings.configText(keys.scriptKey, keys.saveKey), settingsPath.string());
-    // Taken first, so that whatever changes after it is seen below.
-    earlierEntries = entriesOf(gamePath);
-    commit(gamePath, entriesToKeep(gamePath), madeKeys ? &keys : nullptr, keyFile);
+    commit(gamePath, entriesToKeep(gamePath), keepKeys ? &keys : nullptr, keyFile);
+    if (madeKeys)
+        newKeysSaves = settings.get("publisher") + "/" + settings.get("product");
+}
+
+void GameFolderWriter::interrupt()
+{
+    interrupted = 1;
+}
+
+void GameFolderWriter::removeLeftovers(const fs::path& place) const
+{
+    std::error_code error;
+    for (fs::directory_iterator it(place.parent_path(), error); !error && it != fs::directory_iterator();
+         it.increment(error))
+    {
+        const long writer = writerOf(it->path().filename().string(), place);
+        if (writer < 0)
+            LANG_LOG_WARNING("%s: the earlier folder of %s, kept as it changed while a write went on; take "
+                             "what you need from it and remove it\n",
+                             it->path().string().c_str(), game.c_str());
+        else if (writer > 0 && io::AppDataOutputStream::writerHasEnded(writer) && !removeWhole(it->path()))
+            LANG_LOG_WARNING("%s: left by a write that ended and cannot be removed\n",
+                             it->path().string().c_str());
+    }
 }
 
 void GameFolderWriter::readEarlier(const fs::path& gamePath)
@@ -217,36 +338,59 @@ void GameFolderWriter::readEarlier(const fs::path& gamePath)
     if (fs::is_regular_file(fs::symlink_status(recordPath)))
     {
         earlier = Earlier::RECORDED;
-        record = FolderRecord::parse(readFile(recordPath), recordPath.string());
+        record = FolderRecord::parse(readBounded(recordPath, FolderRecord::MAX_BYTES, "write_game's record"),
+                                     recordPath.string());
         return;
     }
     const fs::path config = gamePath / "config.lua";
-    if (fs::is_regular_file(fs::symlink_status(config)) && firstLine(config) == UNRECORDED_HEAD)
+    if (fs::is_regular_file(fs::symlink_status(config)))
     {
-        earlier = Earlier::UNRECORDED;
-        return;
+        const std::string text =
+            readBounded(config, FolderKeys::MAX_CONFIG_BYTES, "a config.lua of write_game's");
+        if (text.substr(0, text.find('\n')) == UNRECORDED_HEAD)
+        {
+            earlier = Earlier::UNRECORDED;
+            return;
+        }
     }
     // A wrong argument must not fill another folder with game files, nor
     // replace its config.lua.
     fail(game + ": holds files but no " + FolderRecord::FILE_NAME + " of write_game's" + wanted);
 }
 
-FolderKeys GameFolderWriter::keysOf(const fs::path& keyFile, const fs::path& gamePath, bool& made) const
+FolderKeys GameFolderWriter::keysOf(const fs::path& keyFile, const fs::path& gamePath, bool& keep,
+                                    bool& made) const
 {
+    keep = false;
     made = false;
+    const fs::path config = gamePath / "config.lua";
+    const bool folderKeys = (earlier == Earlier::RECORDED || earlier == Earlier::UNRECORDED) &&
+                            fs::exists(fs::symlink_status(config));
+    auto keysOfFolder = [&]
+    {
+        return FolderKeys::fromConfig(
+            readBounded(config, FolderKeys::MAX_CONFIG_BYTES, "a config.lua of write_game's"),
+            config.string());
+    };
     if (fs::exists(fs::symlink_status(keyFile)))
     {
         if (!fs::is_regular_file(fs::status(keyFile)))
             fail(keyFile.string() + ": not a file; the game's data keys are kept in it");
-        return FolderKeys::parse(readFile(keyFile), keyFile.string());
+        const FolderKeys keys = FolderKeys::parse(readFile(keyFile), keyFile.string());
+        // Its players' saves read with the folder's keys only.
+        if (folderKeys && !keys.sameAs(keysOfFolder()))
+            fail(config.string() + ": holds other data keys than " + keyFile.string() +
+                 ", and the saves of the game written there read with its own only; write into another "
+                 "folder, or put the scriptDataKey and saveDataKey of this config.lua in " +
+                 keyFile.string());
+        return keys;
     }
-    made = true;
+    keep = true;
     // A folder written before the keys were kept with the sources: its keys
     // read its players' saves, so they become the game's.
-    const fs::path config = gamePath / "config.lua";
-    if ((earlier == Earlier::RECORDED || earlier == Earlier::UNRECORDED) &&
-        fs::exists(fs::symlink_status(config)))
-        return FolderKeys::fromConfig(readFile(config), config.string());
+    if (folderKeys)
+        return keysOfFolder();
+    made = true;
     return FolderKeys::made();
 }
 
@@ -263,7 +407,9 @@ void GameFolderWriter::addSources(const std::string& scriptKey)
                 it.disable_recursion_pending();
             continue;
         }
-        if (it->is_regular_file())
+        // A key file that another write is saving.
+        if (it->is_regular_file() &&
+            !io::AppDataOutputStream::isTemporaryName(it->path().filename().string()))
             files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
@@ -339,6 +485,7 @@ std::vector<std::string> GameFolderWriter::entriesToKeep(const fs::path& gamePat
     std::vector<std::string> kept;
     if (earlier != Earlier::RECORDED && earlier != Earlier::UNRECORDED)
         return kept;
+    std::set<std::string> keptFolders;
     std::set<std::string> folders;
     for (const Output& output : outputs)
         for (fs::path p = fs::path(output.first).parent_path(); !p.empty(); p = p.parent_path())
@@ -359,10 +506,13 @@ std::vector<std::string> GameFolderWriter::entriesToKeep(const fs::path& gamePat
             const bool output = outputNames.count(relative) != 0;
             if (fs::is_directory(status))
             {
-                if (output || (earlier == Earlier::UNRECORDED && folders.count(relative) == 0))
+                if (output)
                     refuse(relative);
                 if (folders.count(relative) == 0)
+                {
                     kept.push_back(relative);
+                    keptFolders.insert(relative);
+                }
                 continue;
             }
             if (fs::is_regular_file(status))
@@ -373,10 +523,10 @@ std::vector<std::string> GameFolderWriter::entriesToKeep(const fs::path& gamePat
                     continue;
                 const FolderRecord::File* written = record.find(relative);
                 if (written && written->size == fs::file_size(it->path()) &&
-                    written->sha1 == util::sha1(readFile(it->path())))
+                    written->sha1 == sha1Of(it->path()))
                     continue;
             }
-            if (output || folders.count(relative) != 0 || earlier == Earlier::UNRECORDED)
+            if (output || folders.count(relative) != 0)
                 refuse(relative);
             if (!fs::is_regular_file(status) && !fs::is_symlink(status))
                 fail(game + ": " + relative + " is neither a file, a folder nor a link; move it away");
@@ -387,7 +537,20 @@ std::vector<std::string> GameFolderWriter::entriesToKeep(const fs::path& gamePat
     {
         fail(e.what());
     }
-    return kept;
+    // The earlier write's folders go with the last of their files; children
+    // come after their parents, so from the end a folder is seen last.
+    const std::set<std::string> recorded = record.folders();
+    std::set<std::string> holding;
+    std::vector<std::string> staying;
+    for (auto entry = kept.rbegin(); entry != kept.rend(); ++entry)
+    {
+        if (keptFolders.count(*entry) != 0 && recorded.count(*entry) != 0 && holding.count(*entry) == 0)
+            continue;
+        for (fs::path p = fs::path(*entry).parent_path(); !p.empty(); p = p.parent_path())
+            holding.insert(p.generic_string());
+        staying.push_back(*entry);
+    }
+    return std::vector<std::string>(staying.rbegin(), staying.rend());
 }
 
 void GameFolderWriter::commit(const fs::path& gamePath, const std::vector<std::string>& kept,
@@ -397,6 +560,7 @@ void GameFolderWriter::commit(const fs::path& gamePath, const std::vector<std::s
     fs::path staging;
     try
     {
+        stopIfInterrupted();
         fs::create_directories(parent);
         staging = temporaryFor(gamePath);
         if (!fs::create_directory(staging))
@@ -412,6 +576,7 @@ void GameFolderWriter::commit(const fs::path& gamePath, const std::vector<std::s
         FolderRecord written;
         for (const Output& output : outputs)
         {
+            stopIfInterrupted();
             const fs::path path = (staging / output.first).lexically_normal();
             if (!within(path, staging) || path == staging)
                 fail(output.first + ": lies outside the game folder");
@@ -422,23 +587,32 @@ void GameFolderWriter::commit(const fs::path& gamePath, const std::vector<std::s
             AtomicRename::sync(path.string());
             written.add(output.first, output.second);
         }
+        std::vector<std::pair<fs::path, fs::perms>> modes;
         for (const std::string& relative : kept)
         {
+            stopIfInterrupted();
             const fs::path from = gamePath / relative;
             const fs::path to = staging / relative;
             const fs::file_status status = fs::symlink_status(from);
             if (fs::is_directory(status))
             {
                 fs::create_directory(to);
-                fs::permissions(to, status.permissions());
+                modes.emplace_back(to, status.permissions());
                 folders.insert(to);
             }
             else if (fs::is_symlink(status))
                 fs::copy_symlink(from, to);
             else
             {
-                fs::copy_file(from, to);
-                AtomicRename::sync(to.string());
+                // Linked, it comes along as itself: times, mode, other links.
+                std::error_code unlinkable;
+                fs::create_hard_link(from, to, unlinkable);
+                if (unlinkable)
+                {
+                    fs::copy_file(from, to);
+                    fs::last_write_time(to, fs::last_write_time(from));
+                    AtomicRename::sync(to.string());
+                }
             }
         }
         const fs::path recordPath = staging / FolderRecord::FILE_NAME;
@@ -446,11 +620,17 @@ void GameFolderWriter::commit(const fs::path& gamePath, const std::vector<std::s
         AtomicRename::sync(recordPath.string());
         for (const fs::path& folder : folders)
             AtomicRename::sync(folder.string());
+        // Children first: a folder without write permission gets its mode
+        // once everything in it came along.
+        for (auto mode = modes.rbegin(); mode != modes.rend(); ++mode)
+            fs::permissions(mode->first, mode->second);
 
         beforePutInPlace();
+        stopIfInterrupted();
         // The sources hold the keys before any game folder does.
         if (newKeys)
             keepKeys(*newKeys, keyFile);
+        stopIfInterrupted();
         if (earlier == Earlier::NOTHING)
         {
             if (!AtomicRename::moveIfAbsent(staging.string(), gamePath.string()))
@@ -464,19 +644,18 @@ void GameFolderWriter::commit(const fs::path& gamePath, const std::vector<std::s
     }
     catch (const fs::filesystem_error& e)
     {
-        std::error_code ignored;
-        fs::remove_all(staging, ignored);
+        removeWhole(staging);
         fail(e.what());
     }
     catch (...)
     {
-        std::error_code ignored;
-        fs::remove_all(staging, ignored);
+        removeWhole(staging);
         throw;
     }
     // The staging name now holds the earlier folder, if any; the write is
     // done. Something that a running game or the user put there while it
-    // was written has not come along, so then the earlier folder stays.
+    // was written has not come along, so then the earlier folder stays,
+    // under a name that no later write removes.
     bool unchanged = false;
     try
     {
@@ -485,12 +664,32 @@ void GameFolderWriter::commit(const fs::path& gamePath, const std::vector<std::s
     catch (const fs::filesystem_error&)
     {
     }
-    std::error_code ignored;
     if (unchanged)
-        fs::remove_all(staging, ignored);
+    {
+        if (!removeWhole(staging))
+            LANG_LOG_WARNING("%s: the earlier folder of %s cannot be removed; a later write removes it\n",
+                             staging.string().c_str(), game.c_str());
+    }
     else
+    {
+        fs::path kept;
+        bool moved = false;
+        for (int attempt = 0; attempt < 10 && !moved; ++attempt)
+        {
+            kept = parent / ("." + gamePath.filename().string() + TEMPORARY_INFIX + KEPT_MARK +
+                             FolderKeys::newKey().substr(0, 12));
+            try
+            {
+                moved = AtomicRename::moveIfAbsent(staging.string(), kept.string());
+            }
+            catch (const lang::Exception&)
+            {
+                break;
+            }
+        }
         LANG_LOG_WARNING("%s changed while the game was written; the earlier folder is kept as %s\n",
-                         game.c_str(), staging.string().c_str());
+                         game.c_str(), (moved ? kept : staging).string().c_str());
+    }
     try
     {
         AtomicRename::sync(parent.string());
@@ -502,27 +701,21 @@ void GameFolderWriter::commit(const fs::path& gamePath, const std::vector<std::s
 
 void GameFolderWriter::keepKeys(const FolderKeys& keys, const fs::path& keyFile) const
 {
-    const fs::path temporary = temporaryFor(keyFile);
     bool moved = false;
     try
     {
-        writeFile(temporary, keys.fileText());
-        AtomicRename::sync(temporary.string());
-        moved = AtomicRename::moveIfAbsent(temporary.string(), keyFile.string());
+        io::ReplacingFileOutputStream out(keyFile.string());
+        const std::string text = keys.fileText();
+        if (out.write(text.data(), static_cast<int>(text.size())) != static_cast<int>(text.size()))
+            throw io::IOException(lang::Format("Failed to write {0}", keyFile.string()));
+        moved = out.closeIfFree();
     }
-    catch (const lang::Exception& e)
+    catch (const io::IOException& e)
     {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
         fail(keyFile.string() + ": the game's data keys cannot be kept with its sources: " + e.what());
     }
     if (!moved)
-    {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
         fail(keyFile.string() + ": appeared while the game was written; write it again");
-    }
-    AtomicRename::sync(keyFile.parent_path().string());
 }
 
 } // namespace writegame

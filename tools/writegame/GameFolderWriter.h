@@ -28,13 +28,20 @@ namespace writegame
 ///
 /// Only a new or empty folder, or one that write_game wrote (its
 /// FolderRecord, or the first line of an earlier write's config.lua), is
-/// written over. Every source is read and checked first; then the folder is
-/// written whole beside its place and swapped in, in one step, so that a
-/// fault leaves the old folder as it was, and files no longer made from the
-/// sources go. Files that write_game did not write, or that changed since,
-/// come along into the new folder; where the new folder has a file of its
-/// own (or, for an earlier write without a record, anywhere) the write is
-/// refused instead.
+/// written over, and never with other keys than its config.lua holds. Every
+/// source is read and checked first; then the folder is written whole
+/// beside its place, under a name that carries this process's id, and
+/// swapped in, in one step, so that a fault leaves the old folder as it
+/// was, and files no longer made from the sources go. Files that
+/// write_game did not write, or that changed since, come along into the
+/// new folder as themselves (linked where the file system allows); where
+/// the new folder has a file of its own the write is refused instead. An
+/// earlier folder without a record counts its files at the places of the
+/// new write as written by it.
+///
+/// What an ended writer left beside the folder goes at the next write; an
+/// earlier folder kept because it changed during a write is named by a
+/// warning at every write until it is gone.
 class GameFolderWriter
 {
 public:
@@ -48,7 +55,17 @@ public:
     /// Throws lang::Exception naming the file (and line or entry) at fault.
     void write();
 
+    /// Where the saves that the keys made by the last write read:
+    /// "<publisher>/<product>" below the data folder; empty when it made none.
+    const std::string& savesOfNewKeys() const { return newKeysSaves; }
+
+    /// Stops every write at its next step, removing what it began: a failed
+    /// write then. Safe in a signal handler.
+    static void interrupt();
+
 protected:
+    /// Called once the earlier folder was looked through, before any source is read.
+    virtual void afterLookingThrough() {}
     /// Called once the new folder is whole, just before it is put in place.
     virtual void beforePutInPlace() {}
 
@@ -66,9 +83,12 @@ private:
         UNRECORDED,
     };
 
+    /// Removes the temporaries that ended writers left beside `place`;
+    /// warns of the earlier folders kept there.
+    void removeLeftovers(const std::filesystem::path& place) const;
     void readEarlier(const std::filesystem::path& gamePath);
-    /// The game's keys; `made` tells whether the sources have no key file yet.
-    FolderKeys keysOf(const std::filesystem::path& keyFile, const std::filesystem::path& gamePath,
+    /// The game's keys; `keep` tells whether the sources have no key file yet.
+    FolderKeys keysOf(const std::filesystem::path& keyFile, const std::filesystem::path& gamePath, bool& keep,
                       bool& made) const;
     void addSources(const std::string& scriptKey);
     void addEffects(const std::string& shaderPath);
@@ -89,6 +109,7 @@ private:
     std::vector<Output> outputs;
     std::set<std::string> outputNames;
     Earlier earlier = Earlier::NOTHING;
+    std::string newKeysSaves;
     FolderRecord record;
     /// Every entry of the earlier folder when it was looked through, with
     /// the size and time of each file: what the write may remove.

@@ -7,7 +7,8 @@
 namespace writegame
 {
 
-SourceText::SourceText(const std::string& text, const std::string& fileName) : text(text), fileName(fileName)
+SourceText::SourceText(const std::string& text, const std::string& fileName, Comments comments)
+    : text(text), fileName(fileName), comments(comments)
 {
     // The byte-order mark that some editors put before UTF-8 text.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -29,7 +30,7 @@ bool SourceText::nextLine(std::string& line)
     for (char c : line)
         if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
             fail("control byte " + std::to_string(static_cast<unsigned char>(c)) + " in the text");
-    const size_t comment = line.find('#');
+    const size_t comment = comments == Comments::TRAILING ? line.find('#') : line.rfind('#', 0);
     if (comment != std::string::npos)
         line.erase(comment);
     return true;

@@ -13,10 +13,18 @@ namespace writegame
 class SourceText
 {
 public:
-    SourceText(const std::string& text, const std::string& fileName);
+    enum class Comments
+    {
+        /// From '#' to the end of the line.
+        TRAILING,
+        /// Lines that start with '#', for texts whose values may hold one.
+        WHOLE_LINES,
+    };
 
-    /// The next line without its comment ('#' to the end) and line break;
-    /// false at the end. Refuses NUL and other control bytes but tab.
+    SourceText(const std::string& text, const std::string& fileName, Comments comments = Comments::TRAILING);
+
+    /// The next line without its comment and line break; false at the end.
+    /// Refuses NUL and other control bytes but tab.
     bool nextLine(std::string& line);
     /// The next line `key = value` with blanks trimmed, skipping empty ones;
     /// false at the end. Fails for a line without '=' ("<what> is 'key =
@@ -40,6 +48,7 @@ public:
 private:
     const std::string& text;
     std::string fileName;
+    Comments comments;
     size_t at = 0;
     int lineNumber = 0;
     /// The line of each key that nextEntry read.

@@ -1,8 +1,10 @@
 // write_game: writes a runnable game folder from a folder of plain sources.
 #include "writegame/GameFolderWriter.h"
+#include "writegame/StandardErrorLog.h"
 
 #include "lang/Exception.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -10,6 +12,23 @@
 
 namespace
 {
+
+volatile std::sig_atomic_t caught = 0;
+
+void stop(int signal)
+{
+    caught = signal;
+    writegame::GameFolderWriter::interrupt();
+}
+
+/// Ends as the signal that interrupted the write would have ended it.
+void endAsInterrupted()
+{
+    if (!caught)
+        return;
+    std::signal(caught, SIG_DFL);
+    std::raise(caught);
+}
 
 int usage()
 {
@@ -25,7 +44,8 @@ int usage()
                  "  The game folder is new, empty or one that write_game wrote; it is written whole and\n"
                  "  put in place in one step (a failed write leaves it as it was). Files no longer made\n"
                  "  from the sources go; files of others' stay, and a write that would replace one is\n"
-                 "  refused.\n",
+                 "  refused. It needs write permission in the game folder's parent, where the new\n"
+                 "  folder is written beside it.\n",
                  TARVOLO_EFFECT_DIR);
     return 2;
 }
@@ -48,14 +68,25 @@ int main(int argc, char** argv)
     }
     if (count != 2)
         return usage();
+    writegame::StandardErrorLog log;
+    // Stopped, the write removes what it had begun before the process ends.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, stop);
+    writegame::GameFolderWriter writer(folders[0], folders[1], effects);
     try
     {
-        writegame::GameFolderWriter(folders[0], folders[1], effects).write();
+        writer.write();
     }
     catch (const std::exception& e)
     {
         std::fprintf(stderr, "write_game: %s\n", e.what());
+        endAsInterrupted();
         return 1;
     }
+    if (!writer.savesOfNewKeys().empty())
+        std::printf("write_game: new data keys in %s/%s; they read the saves in %s (below the data "
+                    "folder), which no game with other keys may share\n",
+                    folders[0].c_str(), writegame::FolderKeys::FILE_NAME, writer.savesOfNewKeys().c_str());
+    endAsInterrupted();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "io/DataFolders.h"
 #include "io/FileNames.h"
+#include "io/FileSystem.h"
 #include "io/IOException.h"
 #include "lang/Log.h"
 
@@ -20,25 +21,11 @@ namespace io
 namespace
 {
 
-/// Makes the rename durable; a failure here loses nothing, so it is ignored.
-void syncFolderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    fsync(fd);
-    ::close(fd);
-}
-
-/// Whether `name` is a temporary of a save whose process has ended. Any
-/// other answer than "no such process" keeps it: the writer may still run,
-/// and an id that another process took over cannot be told from it.
+/// Whether `name` is a temporary of a save whose process has ended.
 bool isAbandoned(const std::string& name)
 {
     const long writer = AppDataOutputStream::temporaryWriter(name);
-    return writer > 0 && kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
+    return writer > 0 && AppDataOutputStream::writerHasEnded(writer);
 }
 
 /// Removes the temporaries below `folder`, `depth` more folder levels down.
@@ -172,10 +159,10 @@ void AppDataOutputStream::Impl::discard(const char* step, int error)
                                    path, step, error));
 }
 
-void AppDataOutputStream::Impl::close()
+bool AppDataOutputStream::Impl::close(bool replace)
 {
     if (!file)
-        return;
+        return true;
     // The order matters: the C runtime's buffer must reach the system before
     // the sync, and the file replaces the old one only when every step
     // before the move succeeded.
@@ -201,9 +188,18 @@ void AppDataOutputStream::Impl::close()
     }
     if (fclose(stream) != 0)
         discard("close", errno);
-    if (rename(getOpenPath(tmpPath).c_str(), getOpenPath(path).c_str()) != 0)
+    if (replace ? rename(getOpenPath(tmpPath).c_str(), getOpenPath(path).c_str()) != 0
+                : !moveFileIfFree(tmpPath, path))
+    {
+        if (!replace && errno == EEXIST)
+        {
+            abandonTemporary();
+            return false;
+        }
         discard("move", errno);
+    }
     syncFolderOf(getOpenPath(path));
+    return true;
 }
 
 void AppDataOutputStream::Impl::abandon()
@@ -212,14 +208,25 @@ void AppDataOutputStream::Impl::abandon()
         return;
     fclose(file);
     file = nullptr;
+    abandonTemporary();
+}
+
+void AppDataOutputStream::Impl::abandonTemporary()
+{
     if (unlink(getOpenPath(tmpPath).c_str()) != 0 && errno != ENOENT)
         LANG_LOG_ERROR("Failed to remove %s with errno %d", tmpPath.c_str(), errno);
 }
 
-int AppDataOutputStream::removeTemporaries(const std::string& folder)
+bool AppDataOutputStream::writerHasEnded(long writer)
 {
-    // Saves go to subfolders too, but not without end.
-    const int depth = 16;
+    // Any other answer than "no such process" keeps it: the writer may
+    // still run, and an id that another process took over cannot be told
+    // from it.
+    return kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
+}
+
+int AppDataOutputStream::removeTemporaries(const std::string& folder, int depth)
+{
     return removeTemporariesIn(folder.empty() ? std::string(".") : folder, depth);
 }
 

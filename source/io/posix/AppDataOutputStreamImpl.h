@@ -22,7 +22,9 @@ public:
     int write(const void* data, int length);
     /// Flush, sync, close and, only when all of that worked, the move onto
     /// the final path; throws io::IOException after removing the temporary.
-    void close();
+    /// Unless `replace`, a file at the final path stays: false then, the
+    /// temporary removed.
+    bool close(bool replace = true);
     /// Removes the temporary without touching the final path; nothing
     /// after it is written.
     void abandon();
@@ -31,6 +33,7 @@ public:
 
 private:
     [[noreturn]] void discard(const char* step, int error);
+    void abandonTemporary();
 
     std::string tmpPath;
     FILE* file;

@@ -59,4 +59,53 @@ bool removeFile(const std::string& path)
     return !path.empty() && (unlink(getOpenPath(path).c_str()) == 0 || errno == ENOENT);
 }
 
+bool syncPath(const std::string& path)
+{
+    const int fd = open(getOpenPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    // EINVAL: the file system has no sync to do.
+    const int error = fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+    close(fd);
+    errno = error;
+    return error == 0;
+}
+
+void syncFolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    syncPath(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
+}
+
+bool readRegularFile(const std::string& path, size_t maxBytes, std::string& bytes)
+{
+    // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer.
+    const int fd = open(getOpenPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    int error = fstat(fd, &info) != 0 ? errno : !S_ISREG(info.st_mode) ? EINVAL : 0;
+    bytes.clear();
+    char buffer[65536];
+    while (error == 0)
+    {
+        const ssize_t count = read(fd, buffer, sizeof(buffer));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+        {
+            error = count < 0 ? errno : 0;
+            break;
+        }
+        // The bound holds also for a file that grows while it is read.
+        if (size_t(count) > maxBytes - bytes.size())
+            error = EFBIG;
+        else
+            bytes.append(buffer, size_t(count));
+    }
+    close(fd);
+    errno = error;
+    return error == 0;
+}
+
 } // namespace io

@@ -6,7 +6,8 @@ namespace io
 {
 
 // The writable folder's saves and these share one commit.
-ReplacingFileOutputStream::ReplacingFileOutputStream(const std::string& path) : impl(new AppDataOutputStream::Impl(path))
+ReplacingFileOutputStream::ReplacingFileOutputStream(const std::string& path)
+    : impl(new AppDataOutputStream::Impl(path))
 {
 }
 
@@ -24,6 +25,11 @@ int ReplacingFileOutputStream::write(const void* data, int length)
 void ReplacingFileOutputStream::close()
 {
     impl->close();
+}
+
+bool ReplacingFileOutputStream::closeIfFree()
+{
+    return impl->close(false);
 }
 
 std::string ReplacingFileOutputStream::toString() const

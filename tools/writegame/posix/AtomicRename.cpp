@@ -39,14 +39,13 @@ bool AtomicRename::moveIfAbsent(const std::string& from, const std::string& to)
 
 void AtomicRename::sync(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        fail(path, "opening to sync", errno);
-    // A folder's sync may be refused where the file system has none to do.
-    const int error = fsync(fd) != 0 && errno != EINVAL ? errno : 0;
-    close(fd);
-    if (error != 0)
-        fail(path, "sync", error);
+    if (!io::syncPath(path))
+        fail(path, "sync", errno);
+}
+
+long AtomicRename::processId()
+{
+    return static_cast<long>(getpid());
 }
 
 } // namespace writegame
