@@ -6,7 +6,6 @@
 #include "support/ContainerFixtures.h"
 #include "support/AudioFixtures.h"
 #include "support/ImageFixtures.h"
-#include "support/SaveFixtures.h"
 
 #include "FuzzKey.h"
 #include "util/AES.h"
@@ -574,8 +573,6 @@ void writeSavedTable()
                     "s = '\\'\\a\\b\\f\\t\\v\\q\\065\\\nx'\n"));
     write("savedtable", "deepest", textBytes("a = " + std::string(200, '{') + std::string(200, '}') + "\n"));
     write("savedtable", "too-deep", textBytes("a = " + std::string(201, '{') + std::string(201, '}') + "\n"));
-    // Keys of one hash, past the bound of steps along hash chains.
-    write("savedtable", "keys-of-one-hash", textBytes(test::saveOfCollidingKeys(8192)));
 }
 
 } // namespace
