@@ -81,16 +81,20 @@ void LuaBudget::restart()
 void* LuaBudget::cappedAlloc(void* data, void* block, size_t oldSize, size_t newSize)
 {
     LuaBudget* self = static_cast<LuaBudget*>(data);
-    const long long change = static_cast<long long>(newSize) - static_cast<long long>(oldSize);
-    // Lua counts on shrinking and freeing never failing.
-    if (newSize > 0 && change > 0 && self->grown + change > self->bytes)
+    // Lua counts on shrinking and freeing never failing. Compared unsigned,
+    // so that no request, however large, passes as a negative change.
+    if (newSize > oldSize)
     {
-        self->stopped = true;
-        return nullptr;
+        const size_t left = self->grown < self->bytes ? static_cast<size_t>(self->bytes - self->grown) : 0;
+        if (newSize - oldSize > left)
+        {
+            self->stopped = true;
+            return nullptr;
+        }
     }
     void* result = self->alloc(self->allocData, block, oldSize, newSize);
     if (result || newSize == 0)
-        self->grown += change;
+        self->grown += static_cast<long long>(newSize) - static_cast<long long>(oldSize);
     return result;
 }
 

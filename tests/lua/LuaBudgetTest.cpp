@@ -69,3 +69,23 @@ TEST_F(LuaBudgetTest, HidesStringMethodsAndGivesEverythingBackAtItsEnd)
 }
 
 } // namespace
+
+TEST_F(LuaBudgetTest, NoRequestIsLargeEnoughToPassTheCap)
+{
+    lua_State* L = state.getLuaState();
+    lua::LuaBudget budget(&state, 100000, size_t(4) << 20);
+    void* data = nullptr;
+    lua_Alloc alloc = lua_getallocf(L, &data);
+    // What a made-up chunk's string length turns into; as a signed change
+    // these read as small or negative.
+    for (size_t size : {~size_t(0) - 128, ~size_t(0) >> 1, (~size_t(0) >> 1) + 2, (size_t(4) << 20) + 1})
+    {
+        SCOPED_TRACE(size);
+        void* block = alloc(data, nullptr, 0, size);
+        EXPECT_EQ(block, nullptr);
+        if (block)
+            alloc(data, block, size, 0);
+    }
+    EXPECT_TRUE(budget.reached());
+    EXPECT_EQ(runError("local t = {1, 2, 3}"), "no error");
+}

@@ -16,6 +16,11 @@
 #include "support/TempFolder.h"
 #include "writegame/FolderKeys.h"
 #include "writegame/FolderRecord.h"
+extern "C"
+{
+#include <lauxlib.h>
+#include <lua.h>
+}
 
 #include <gtest/gtest.h>
 
@@ -440,6 +445,38 @@ TEST_F(GameFolderWriterTest, OnlyAnEarlierConfigThatIsARegularFileOfBoundedSizeI
          [&] { test::writeFile(config, std::string(FolderKeys::MAX_CONFIG_BYTES + 1, '\n')); },
          config + ": larger than a config.lua of write_game's is (" +
              std::to_string(FolderKeys::MAX_CONFIG_BYTES) + " bytes)"},
+        // Lua does not check such chunks: this one asks for a string of
+        // nearly 2^64 bytes.
+        {"a made-up precompiled chunk",
+         [&]
+         {
+             test::writeFile(config, std::string("\x1bLuaQ\0\x01\x04\x08\x04\x04\0\x7f", 13) +
+                                         std::string(47, '\xff') + "\xfb");
+         },
+         config + ": a precompiled chunk, which no config.lua of write_game's is; its data keys are not read "
+                  "from it"},
+        {"a precompiled chunk that sets keys",
+         [&]
+         {
+             const std::string text = "scriptDataKey = '" + std::string(64, 'a') + "'\nsaveDataKey = '" +
+                                      std::string(64, 'b') + "'\n";
+             lua::LuaState state;
+             lua_State* L = state.getLuaState();
+             ASSERT_EQ(0, luaL_loadbuffer(L, text.data(), text.size(), "config"));
+             std::string chunk;
+             lua_dump(
+                 L,
+                 [](lua_State*, const void* p, size_t size, void* out)
+                 {
+                     static_cast<std::string*>(out)->append(static_cast<const char*>(p), size);
+                     return 0;
+                 },
+                 &chunk);
+             lua_pop(L, 1);
+             test::writeFile(config, chunk);
+         },
+         config + ": a precompiled chunk, which no config.lua of write_game's is; its data keys are not read "
+                  "from it"},
     };
     for (const Case& c : cases)
     {

@@ -51,7 +51,8 @@ void* cappedAlloc(void* data, void* block, size_t oldSize, size_t newSize)
         budget->bytes -= oldSize;
         return nullptr;
     }
-    if (newSize > oldSize && budget->bytes + (newSize - oldSize) > budget->maxBytes)
+    // Written so that no request, however large, wraps the sum around.
+    if (newSize > oldSize && newSize - oldSize > budget->maxBytes - std::min(budget->bytes, budget->maxBytes))
         return nullptr;
     void* grown = std::realloc(block, newSize);
     if (grown)
@@ -135,6 +136,13 @@ FolderKeys FolderKeys::fromConfig(const std::string& text, const std::string& fi
         throw lang::Exception(lang::Format("{0}: larger than a config.lua of write_game's; its data keys "
                                            "cannot be read",
                                            fileName));
+    // Lua does not check precompiled chunks: a made-up one can break the
+    // interpreter's memory. write_game writes source text only.
+    if (!text.empty() && text[0] == LUA_SIGNATURE[0])
+        throw lang::Exception(
+            lang::Format("{0}: a precompiled chunk, which no config.lua of write_game's is; "
+                         "its data keys are not read from it",
+                         fileName));
     Budget budget;
     std::unique_ptr<lua_State, void (*)(lua_State*)> state(lua_newstate(&cappedAlloc, &budget), lua_close);
     if (!state)
