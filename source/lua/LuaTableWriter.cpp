@@ -77,7 +77,7 @@ void LuaTableWriter::writeEntries(int table, int indent, bool nested)
         // itself under many keys is visited at each of them.
         countEntry();
         int keyType = lua_type(L, -2);
-        if (!isKeyType(keyType) || !isValueType(lua_type(L, -1)))
+        if (!isValueType(lua_type(L, -1)) || (nested && !isKeyType(keyType)))
         {
             lua_pop(L, 1);
             continue;
@@ -90,8 +90,13 @@ void LuaTableWriter::writeEntries(int table, int indent, bool nested)
             key = lua_tolstring(L, -2, &keyLength);
             identifier = isIdentifier(key, keyLength);
         }
+        // The top level is written as statements "name = value": another key
+        // has no text there, and would vanish from the save unnoticed.
         if (!nested && !identifier)
         {
+            leaveOut(isKeyType(keyType) ? "is no name (letters, digits and _ not starting with a digit), as "
+                                          "a key at the top level of a saved table must be"
+                                        : "is a key of a type that a saved table cannot hold");
             lua_pop(L, 1);
             continue;
         }
@@ -104,7 +109,8 @@ void LuaTableWriter::writeEntries(int table, int indent, bool nested)
         const bool tooDeep = isTable && !cycle && static_cast<int>(path.size()) > maxDepth;
         const bool leftOut = cycle || tooDeep;
         if (leftOut)
-            leaveOut(cycle);
+            leaveOut(cycle ? "leads back into a table that contains it"
+                           : "is nested deeper than " + std::to_string(maxDepth) + " levels");
         if (runOpen)
         {
             if (!leftOut && keyType == LUA_TNUMBER &&
@@ -156,15 +162,13 @@ void LuaTableWriter::writeEntries(int table, int indent, bool nested)
     path.pop_back();
 }
 
-void LuaTableWriter::leaveOut(bool cycle)
+void LuaTableWriter::leaveOut(const std::string& reason)
 {
     // Warnings are kept back until the text is known to be kept: one that
     // passes a bound leaves out an entry at almost every step.
     ++leftOutCount;
     if (warnings.size() >= MAX_WARNINGS)
         return;
-    const std::string reason = cycle ? "leads back into a table that contains it"
-                                     : "is nested deeper than " + std::to_string(maxDepth) + " levels";
     warnings.push_back("Table entry " + keyPath() + " " + reason + "; not written");
 }
 
@@ -195,9 +199,13 @@ std::string LuaTableWriter::keyPath() const
         {
             names += lua_toboolean(L, position) ? "[true]" : "[false]";
         }
-        else
+        else if (lua_type(L, position) == LUA_TNUMBER)
         {
             names += '[' + numberText(lua_tonumber(L, position)) + ']';
+        }
+        else
+        {
+            names += std::string("[a ") + lua_typename(L, lua_type(L, position)) + ']';
         }
     }
     return names;

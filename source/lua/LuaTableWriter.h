@@ -16,7 +16,9 @@ class LuaState;
 /// escaped (quotes, backslashes, line breaks, control bytes), so what is read
 /// back is what was written and a string never becomes code; numbers use
 /// "%g" when that reads back equal, else "%.9g"; infinity and NaN are written
-/// 1e999, -1e999 and 0/0. An entry whose table is already open on the
+/// 1e999, -1e999 and 0/0. At the top level of a text that is not nested,
+/// an entry whose key is no name is left out with a warning naming it. An
+/// entry whose table is already open on the
 /// current path (a cycle), or whose table would lie deeper than the depth
 /// limit, is left out with a warning naming its key; a table reached twice
 /// otherwise is written twice.
@@ -63,7 +65,7 @@ private:
     void countEntry();
     /// Throws when the text written so far passes the byte bound.
     void checkBytes();
-    void leaveOut(bool cycle);
+    void leaveOut(const std::string& reason);
     bool isOpen(const void* table) const;
     /// The current keys from the top table down, as "a.b[1]".
     std::string keyPath() const;

@@ -249,6 +249,28 @@ TEST_F(LuaTableText, TooDeepAnEntryIsLeftOutWithAWarningAndTheRestWritten)
         << records[0].message;
 }
 
+TEST_F(LuaTableText, TopLevelKeysWithoutTextAreNamedInAWarningEach)
+{
+    run("t = { [1] = 'a', ['with space'] = 2, [true] = 3, [{}] = 4, [2.5] = 5, kept = 6, "
+        "nested = { [1] = 'n', ['with space'] = 7 }, f = print, _G = _G }");
+    test::CapturingLogListener log;
+    lua::LuaTable loaded(&state);
+    load(loaded, write(globals().getTable("t")));
+    EXPECT_EQ(loaded.getNumber("kept"), 6);
+    EXPECT_EQ(loaded.getTable("nested").getString(1), "n");
+
+    std::vector<std::string> named;
+    for (const test::CapturedRecord& record : log.take())
+    {
+        EXPECT_EQ(record.level, lang::log::WARNING);
+        named.push_back(record.message.substr(0, record.message.find(" is ")));
+    }
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named,
+              (std::vector<std::string>{"Table entry [\"with space\"]", "Table entry [1]",
+                                        "Table entry [2.5]", "Table entry [a table]", "Table entry [true]"}));
+}
+
 TEST_F(LuaTableText, TextPastTheReadersBoundsIsRefusedWholeAndAtOnce)
 {
     struct Case
