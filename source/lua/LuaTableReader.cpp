@@ -40,6 +40,18 @@ bool isNameChar(char c)
     return isNameStart(c) || isDigit(c);
 }
 
+/// Whether `level` '=' and a ']' follow at `p`: the end of a long comment
+/// whose first ']' came before `p`.
+bool closesLevel(const char* p, const char* end, size_t level)
+{
+    if (static_cast<size_t>(end - p) <= level)
+        return false;
+    for (size_t i = 0; i < level; ++i)
+        if (p[i] != '=')
+            return false;
+    return p[level] == ']';
+}
+
 } // namespace
 
 LuaTableReader::LuaTableReader(LuaState* state, unsigned long maxChainSteps)
@@ -98,9 +110,11 @@ void LuaTableReader::statement(int table)
     expect('=');
     skipSpace();
     value(1);
-    // "a = 1 + 1" is no statement with the value 1.
+    // "a = 1 + 1" is no statement with the value 1. "a = 1 @" is one, and
+    // what follows it is the fault, as is a comment that hides no operator:
+    // in a hand-edited save the statements before a fault stay.
     skipSpace();
-    if (cursor < end && *cursor != ';' && !isNameStart(*cursor))
+    if (cursor < end && *cursor != ';' && continuesValue(pastComments(cursor)))
         refuse(Outcome::MALFORMED, "end of statement expected");
     countEntry();
     lua_rawset(L, table);
@@ -321,6 +335,19 @@ void LuaTableReader::name()
     lua_pushlstring(L, start, length);
 }
 
+bool LuaTableReader::continuesValue(const char* p) const
+{
+    if (!p || p >= end)
+        return false;
+    auto word = [&](const char* w, size_t length)
+    {
+        return static_cast<size_t>(end - p) >= length && memcmp(p, w, length) == 0 &&
+               (static_cast<size_t>(end - p) == length || !isNameChar(p[length]));
+    };
+    return (*p != '\0' && std::strchr("+-*/%^.:([{\"'<>=~", *p) != nullptr) || word("and", 3) ||
+           word("or", 2);
+}
+
 bool LuaTableReader::atWord(const char* word) const
 {
     const size_t length = strlen(word);
@@ -346,6 +373,40 @@ void LuaTableReader::skipSpace()
             return;
         ++cursor;
     }
+}
+
+const char* LuaTableReader::pastComments(const char* p) const
+{
+    while (p < end)
+    {
+        if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\v' || *p == '\f')
+        {
+            ++p;
+            continue;
+        }
+        if (*p != '-' || p + 1 >= end || p[1] != '-')
+            return p;
+        p += 2;
+        // A long comment: "--[", as many '=' as its end has, "[".
+        const char* open = p;
+        const char* q = open < end && *open == '[' ? open + 1 : end;
+        while (q < end && *q == '=')
+            ++q;
+        if (q < end && *q == '[')
+        {
+            const size_t level = static_cast<size_t>(q - open - 1);
+            for (++q; q < end && !(*q == ']' && closesLevel(q + 1, end, level)); ++q)
+            {
+            }
+            if (q >= end)
+                return nullptr;
+            p = q + level + 2;
+            continue;
+        }
+        while (p < end && *p != '\n')
+            ++p;
+    }
+    return p;
 }
 
 void LuaTableReader::countEntry()

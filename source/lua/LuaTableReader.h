@@ -87,6 +87,11 @@ private:
     bool atWord(const char* word) const;
     void expect(char c);
     void skipSpace();
+    /// The first byte from `p` on that is neither space nor in a comment;
+    /// null when a long comment does not end.
+    const char* pastComments(const char* p) const;
+    /// Whether what is at `p` (of pastComments) can continue a value before it.
+    bool continuesValue(const char* p) const;
     void countEntry();
     [[noreturn]] void refuse(Outcome outcome, const std::string& reason);
 };
