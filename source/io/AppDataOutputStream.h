@@ -43,8 +43,9 @@ public:
     static long temporaryWriter(const std::string& fileName);
     /// Whether `fileName` (without its folder) is a name that a save makes.
     static bool isTemporaryName(const std::string& fileName);
-    /// Whether no process holds the id `writer`: one that any process holds,
-    /// whoever it is, may still be the writer.
+    /// Whether no process holds the id `writer`, or only one that ended and
+    /// waits to be reaped: one that any running process holds, whoever it
+    /// is, may still be the writer.
     static bool writerHasEnded(long writer);
     /// Removes the temporaries that saves of ended processes left in
     /// `folder` and its subfolders, `depth` levels down: regular files with

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -367,4 +368,47 @@ TEST_F(AppDataOutputStreamTest, EveryTemporaryNameIsOneThatTheCleanUpKnows)
     ASSERT_EQ(names.size(), 50u);
     for (const std::string& name : names)
         EXPECT_EQ(io::AppDataOutputStream::temporaryWriter(name), getpid()) << name;
+}
+
+TEST(AppDataOutputStreamWriters, AWriterThatEndedHasEndedBeforeItIsReaped)
+{
+    EXPECT_FALSE(io::AppDataOutputStream::writerHasEnded(getpid()));
+    // Names that a reading up to the first ')' takes for another state.
+    for (const char* name : {"writer", "w) R 1 (x", "w) Z (x"})
+    {
+        SCOPED_TRACE(name);
+        // The child tells it has its name through `ready`, then runs until `gate` closes.
+        int gate[2];
+        int ready[2];
+        ASSERT_EQ(0, pipe(gate));
+        ASSERT_EQ(0, pipe(ready));
+        const pid_t child = fork();
+        ASSERT_LE(0, child);
+        if (child == 0)
+        {
+            prctl(PR_SET_NAME, name);
+            close(gate[1]);
+            close(ready[0]);
+            close(ready[1]);
+            char byte;
+            while (read(gate[0], &byte, 1) < 0 && errno == EINTR)
+            {
+            }
+            _exit(0);
+        }
+        close(gate[0]);
+        close(ready[1]);
+        char byte;
+        while (read(ready[0], &byte, 1) < 0 && errno == EINTR)
+        {
+        }
+        close(ready[0]);
+        EXPECT_FALSE(io::AppDataOutputStream::writerHasEnded(child));
+        close(gate[1]);
+        // Ended, not reaped: a zombie.
+        siginfo_t info;
+        ASSERT_EQ(0, waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT));
+        EXPECT_TRUE(io::AppDataOutputStream::writerHasEnded(child));
+        ASSERT_EQ(child, waitpid(child, nullptr, 0));
+    }
 }

@@ -969,6 +969,147 @@ TEST_F(GameFolderWriterTest, AFileThatAppearsInAnEmptyFolderWhileItIsWrittenIsKe
     const std::vector<std::string> warnings = log.takeMessages(lang::log::WARNING);
     ASSERT_EQ(1u, warnings.size());
     EXPECT_NE(std::string::npos, warnings[0].find(kept[0])) << warnings[0];
+    EXPECT_NE(std::string::npos, warnings[0].find("(important.txt)")) << warnings[0];
+}
+
+TEST_F(GameFolderWriterTest, TheWarningOfAFolderThatChangedNamesWhatChanged)
+{
+    write();
+    test::writeFile(game + "/capture.png", "first");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a capture written again", [&] { test::writeFile(game + "/capture.png", "first, then more"); },
+         "(capture.png)"},
+        {"a capture gone", [&] { fs::remove(game + "/capture.png"); }, "(capture.png)"},
+        {"a new folder of captures, named once",
+         [&]
+         {
+             test::writeFile(game + "/shots/1.png", "1");
+             test::writeFile(game + "/shots/2.png", "2");
+         },
+         "(shots)"},
+        {"seven captures, five named",
+         [&]
+         {
+             for (char c = '1'; c <= '7'; ++c)
+                 test::writeFile(game + "/shot" + c + ".png", std::string(1, c));
+         },
+         "(shot1.png, shot2.png, shot3.png, shot4.png, shot5.png and 2 more)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::CapturingLogListener log;
+        ChangingWriter(source, game, effects, c.change).write();
+        const std::vector<std::string> warnings = log.takeMessages(lang::log::WARNING);
+        ASSERT_EQ(1u, warnings.size());
+        EXPECT_NE(std::string::npos, warnings[0].find(c.named)) << warnings[0];
+        for (const std::string& left : leftovers())
+            fs::remove_all(left);
+        test::writeFile(game + "/capture.png", "first");
+    }
+}
+
+/// A writer that ends, as if killed, once the new folder is in place; the
+/// test may change the earlier folder just before.
+class EndingWriter : public GameFolderWriter
+{
+public:
+    struct Ended
+    {
+    };
+
+    EndingWriter(const std::string& source, const std::string& game, const std::string& effects,
+                 std::function<void()> change)
+        : GameFolderWriter(source, game, effects), change(std::move(change))
+    {
+    }
+
+protected:
+    void beforePutInPlace() override { change(); }
+    void afterPutInPlace() override { throw Ended(); }
+
+private:
+    std::function<void()> change;
+};
+
+TEST_F(GameFolderWriterTest, AFolderThatAnEndedWriteSwappedOutGoesOnlyWhenNothingInItWouldBeLost)
+{
+    write();
+    test::writeFile(game + "/notes/todo.txt", "more levels");
+    fs::create_symlink("notes/todo.txt", game + "/todo");
+    // A process that has ended.
+    test::ChildProcess ended({"/bin/true"}, {}, root.getPath(), root.file("stderr.txt"));
+    ASSERT_TRUE(ended.wait(60));
+    const std::string dead = std::to_string(ended.processId());
+    const std::string self = std::to_string(getpid());
+    // Leaves what a write killed right after the swap leaves: a folder
+    // beside the game's, of an ended writer.
+    auto killedAfterSwap = [&](std::function<void()> change)
+    {
+        EXPECT_THROW(EndingWriter(source, game, effects, change).write(), EndingWriter::Ended);
+        const std::vector<std::string> left = leftovers();
+        ASSERT_EQ(1u, left.size());
+        std::string name = fs::path(left[0]).filename().string();
+        ASSERT_NE(std::string::npos, name.find("-" + self + "-")) << name;
+        name.replace(name.find("-" + self + "-") + 1, self.size(), dead);
+        fs::rename(left[0], root.file(name));
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> leave;
+        /// What the next write keeps and names, or "" when it removes all.
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"a capture saved just before the swap",
+         [&] { killedAfterSwap([&] { test::writeFile(game + "/capture.png", "saved at the swap"); }); },
+         "capture.png"},
+        {"nothing changed", [&] { killedAfterSwap([] {}); }, ""},
+        {"the whole new folder, not yet swapped in",
+         [&]
+         {
+             fs::copy(game, root.file(".game.write_game-swap-" + dead + "-0123456789ab"),
+                      fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+         },
+         ""},
+        {"a folder never swapped",
+         [&]
+         { test::writeFile(root.file(".game.write_game-" + dead + "-0123456789ab/capture.png"), "half"); },
+         ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.leave();
+        if (HasFatalFailure())
+            return;
+        test::CapturingLogListener log;
+        write();
+        EXPECT_EQ("more levels", test::readFile(game + "/notes/todo.txt"));
+        EXPECT_TRUE(test::exists(game + "/config.lua"));
+        const std::vector<std::string> left = leftovers();
+        const std::vector<std::string> warnings = log.takeMessages(lang::log::WARNING);
+        if (*c.kept == '\0')
+        {
+            EXPECT_EQ(std::vector<std::string>(), left);
+            EXPECT_EQ(std::vector<std::string>(), warnings);
+            continue;
+        }
+        ASSERT_EQ(1u, left.size());
+        EXPECT_NE(std::string::npos, left[0].find("/.game.write_game-earlier-")) << left[0];
+        EXPECT_EQ("saved at the swap", test::readFile(left[0] + "/" + c.kept));
+        ASSERT_EQ(1u, warnings.size());
+        EXPECT_NE(std::string::npos, warnings[0].find(left[0])) << warnings[0];
+        EXPECT_NE(std::string::npos, warnings[0].find(std::string("(") + c.kept + ")")) << warnings[0];
+        fs::remove_all(left[0]);
+    }
 }
 
 TEST_F(GameFolderWriterTest, AStoppedWriteLeavesNothingAndAKilledOneNothingAfterTheNextWrite)
@@ -1052,6 +1193,49 @@ TEST_F(GameFolderWriterTest, WhatAnEndedWriterLeftGoesAndAnEarlierFolderKeptIsNa
     test::CapturingLogListener log;
     write();
     EXPECT_EQ(std::vector<std::string>(), log.takeMessages(lang::log::WARNING));
+}
+
+TEST_F(GameFolderWriterTest, ALeftoverThatIsALinkGoesAsALinkAndNothingItLeadsToChanges)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the link must belong to another user than the writer's";
+    // The game folder in a shared folder, as /tmp is, where the links that
+    // another user planted under leftover names cannot be removed.
+    const std::string shared = root.file("shared");
+    game = shared + "/game";
+    fs::create_directories(shared);
+    test::ChildProcess ended({"/bin/true"}, {}, root.getPath(), root.file("stderr.txt"));
+    ASSERT_TRUE(ended.wait(60));
+    fs::remove(root.file("stderr.txt"));
+    const std::string dead = std::to_string(ended.processId());
+    const std::string target = root.file("mine");
+    test::writeFile(target + "/inner/kept.txt", "kept");
+    const std::vector<std::string> links = {shared + "/.game.write_game-" + dead + "-0123456789ab",
+                                            shared + "/.game.write_game-swap-" + dead + "-0123456789ab"};
+    for (const std::string& link : links)
+        fs::create_directory_symlink(target, link);
+    const std::vector<std::string> command = program();
+    for (const std::string& link : links)
+        ASSERT_EQ(0, ::lchown(link.c_str(), 0, 0));
+    ASSERT_EQ(0, ::chown(shared.c_str(), 0, 0));
+    fs::permissions(shared, fs::perms(01777));
+    fs::permissions(target + "/inner", fs::perms(0500));
+    fs::permissions(target, fs::perms(0500));
+
+    test::ChildProcess child(command, {}, root.getPath(), root.file("stderr.txt"));
+    ASSERT_TRUE(child.wait(60));
+    const std::string error = test::readFile(root.file("stderr.txt"));
+    EXPECT_EQ(0, child.exitStatus()) << error;
+    EXPECT_TRUE(test::exists(game + "/config.lua"));
+    EXPECT_EQ(fs::perms(0500), fs::status(target).permissions());
+    EXPECT_EQ(fs::perms(0500), fs::status(target + "/inner").permissions());
+    EXPECT_EQ("kept", test::readFile(target + "/inner/kept.txt"));
+    for (const std::string& link : links)
+    {
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << link;
+        EXPECT_NE(std::string::npos, error.find(link + ": left by a write that ended and cannot be removed"))
+            << error;
+    }
 }
 
 TEST_F(GameFolderWriterTest, FilesOfOthersComeAlongAsThemselves)

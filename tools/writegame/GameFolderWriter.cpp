@@ -52,6 +52,15 @@ const char* const TEMPORARY_INFIX = ".write_game-";
 /// After the infix, in place of the writer's id, on an earlier folder kept
 /// on purpose: no later write removes it.
 const char* const KEPT_MARK = "earlier-";
+/// Before the writer's id on the whole new folder just before it is swapped
+/// in, and so on the earlier folder right after: a later write removes it
+/// only once it found nothing there that would be lost.
+const char* const SWAP_MARK = "swap-";
+/// How many changed entries a warning names.
+const size_t LISTED_ENTRIES = 5;
+
+/// Path relative to a folder, '/'-separated; size and time of a file.
+using Entries = std::map<std::string, std::pair<uintmax_t, fs::file_time_type>>;
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -125,23 +134,30 @@ void stopIfInterrupted()
 /// A name for a temporary beside `place` that nothing else uses: hidden,
 /// marked with this process's id, and told apart from other temporaries of
 /// it by a random part.
-fs::path temporaryFor(const fs::path& place)
+fs::path temporaryFor(const fs::path& place, const std::string& mark = std::string())
 {
     return place.parent_path() /
-           ("." + place.filename().string() + TEMPORARY_INFIX + std::to_string(AtomicRename::processId()) +
-            "-" + FolderKeys::newKey().substr(0, 12));
+           ("." + place.filename().string() + TEMPORARY_INFIX + mark +
+            std::to_string(AtomicRename::processId()) + "-" + FolderKeys::newKey().substr(0, 12));
 }
 
 /// The writer's id in the temporary name `name` of `place`; 0 when it is
-/// not one, -1 for an earlier folder kept on purpose.
-long writerOf(const std::string& name, const fs::path& place)
+/// not one, -1 for an earlier folder kept on purpose. `swapped` tells
+/// whether the name is one of a folder being swapped.
+long writerOf(const std::string& name, const fs::path& place, bool& swapped)
 {
+    swapped = false;
     const std::string head = "." + place.filename().string() + TEMPORARY_INFIX;
     if (name.compare(0, head.size(), head) != 0)
         return 0;
-    const std::string rest = name.substr(head.size());
+    std::string rest = name.substr(head.size());
     if (rest.compare(0, std::strlen(KEPT_MARK), KEPT_MARK) == 0)
         return -1;
+    if (rest.compare(0, std::strlen(SWAP_MARK), SWAP_MARK) == 0)
+    {
+        swapped = true;
+        rest = rest.substr(std::strlen(SWAP_MARK));
+    }
     const size_t dash = rest.find('-');
     long writer = 0;
     if (dash == std::string::npos || dash == 0 || dash > 9 || rest[0] == '0' ||
@@ -158,16 +174,23 @@ bool removeWhole(const fs::path& folder)
     fs::remove_all(folder, error);
     if (!error)
         return true;
-    std::vector<fs::path> pending = {folder};
+    // No link is followed, the top one neither: it goes as a link, and
+    // what it leads to keeps its mode.
+    std::vector<fs::path> pending;
+    if (fs::is_directory(fs::symlink_status(folder, error)))
+        pending.push_back(folder);
     while (!pending.empty())
     {
         const fs::path next = pending.back();
         pending.pop_back();
-        fs::permissions(next, fs::perms::owner_all, fs::perm_options::add, error);
+        std::error_code denied;
+        fs::permissions(next, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow,
+                        denied);
         for (fs::directory_iterator it(next, error); !error && it != fs::directory_iterator();
              it.increment(error))
             if (fs::is_directory(it->symlink_status(error)))
                 pending.push_back(it->path());
+        error.clear();
     }
     fs::remove_all(folder, error);
     return !error;
@@ -175,9 +198,9 @@ bool removeWhole(const fs::path& folder)
 
 /// The entries below `folder`, links not followed, each with its size and
 /// time when it is a file; none when there is no folder.
-std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> entriesOf(const fs::path& folder)
+Entries entriesOf(const fs::path& folder)
 {
-    std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> entries;
+    Entries entries;
     if (!fs::is_directory(fs::symlink_status(folder)))
         return entries;
     for (fs::recursive_directory_iterator it(folder); it != fs::recursive_directory_iterator(); ++it)
@@ -199,6 +222,141 @@ bool within(const fs::path& inner, const fs::path& outer)
         if (i == inner.end() || *i != *o)
             return false;
     return true;
+}
+
+/// The entries that `before` and `after` do not hold alike, sorted.
+std::vector<std::string> differing(const Entries& before, const Entries& after)
+{
+    std::set<std::string> names;
+    for (const auto& entry : before)
+    {
+        auto other = after.find(entry.first);
+        if (other == after.end() || other->second != entry.second)
+            names.insert(entry.first);
+    }
+    for (const auto& entry : after)
+        if (before.count(entry.first) == 0)
+            names.insert(entry.first);
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
+/// The sorted entries `names` for a warning: the first few, then how many
+/// more. What a named folder holds is not named again.
+std::string listOf(const std::vector<std::string>& names)
+{
+    std::set<std::string> named;
+    std::vector<std::string> shown;
+    for (const std::string& name : names)
+    {
+        bool inNamed = false;
+        for (fs::path p = fs::path(name).parent_path(); !p.empty() && !inNamed; p = p.parent_path())
+            inNamed = named.count(p.generic_string()) != 0;
+        if (inNamed)
+            continue;
+        named.insert(name);
+        shown.push_back(name);
+    }
+    std::string text;
+    for (size_t i = 0; i < shown.size() && i < LISTED_ENTRIES; ++i)
+        text += (i == 0 ? "" : ", ") + shown[i];
+    if (shown.size() > LISTED_ENTRIES)
+        text += " and " + std::to_string(shown.size() - LISTED_ENTRIES) + " more";
+    return text;
+}
+
+/// Whether the regular files `a` and `b` hold the same bytes.
+bool sameBytes(const fs::path& a, const fs::path& b)
+{
+    if (fs::file_size(a) != fs::file_size(b))
+        return false;
+    std::ifstream inA(a, std::ios::binary);
+    std::ifstream inB(b, std::ios::binary);
+    std::vector<char> bufferA(size_t(1) << 16);
+    std::vector<char> bufferB(bufferA.size());
+    while (inA && inB)
+    {
+        inA.read(bufferA.data(), static_cast<std::streamsize>(bufferA.size()));
+        inB.read(bufferB.data(), static_cast<std::streamsize>(bufferB.size()));
+        if (inA.gcount() != inB.gcount() ||
+            !std::equal(bufferA.begin(), bufferA.begin() + inA.gcount(), bufferB.begin()))
+            return false;
+    }
+    if (inA.bad() || inB.bad())
+        fail(a.string() + ": cannot be read (" + std::strerror(errno) + ")");
+    return inA.eof() && inB.eof();
+}
+
+/// The entries of `folder`, a whole game folder that a write left beside
+/// `place` as it swapped them, that would be lost with it, sorted: all but
+/// the files of its own record as recorded, and what the folder at `place`
+/// holds as well (the same file or bytes, a folder, a link to the same
+/// target). Throws when it cannot be looked through.
+std::vector<std::string> unaccountedIn(const fs::path& folder, const fs::path& place)
+{
+    FolderRecord record;
+    try
+    {
+        const fs::path recordPath = folder / FolderRecord::FILE_NAME;
+        record = FolderRecord::parse(readBounded(recordPath, FolderRecord::MAX_BYTES, "write_game's record"),
+                                     recordPath.string());
+    }
+    catch (const lang::Exception&)
+    {
+        // None, or one that tells nothing: every file is compared.
+    }
+    const std::set<std::string> recordedFolders = record.folders();
+    std::vector<std::string> unaccounted;
+    for (fs::recursive_directory_iterator it(folder); it != fs::recursive_directory_iterator(); ++it)
+    {
+        const std::string relative = it->path().lexically_relative(folder).generic_string();
+        if (relative == FolderRecord::FILE_NAME)
+            continue;
+        const fs::file_status status = it->symlink_status();
+        const fs::path current = place / relative;
+        std::error_code missing;
+        const fs::file_status currentStatus = fs::symlink_status(current, missing);
+        bool accounted = false;
+        if (fs::is_directory(status))
+            accounted = recordedFolders.count(relative) != 0 || fs::is_directory(currentStatus);
+        else if (fs::is_symlink(status))
+            accounted =
+                fs::is_symlink(currentStatus) && fs::read_symlink(it->path()) == fs::read_symlink(current);
+        else if (fs::is_regular_file(status))
+        {
+            // Cheapest first: the same file, then one read, then two.
+            const bool currentFile = fs::is_regular_file(currentStatus);
+            const FolderRecord::File* written = record.find(relative);
+            accounted = (currentFile && fs::equivalent(it->path(), current)) ||
+                        (written && written->size == fs::file_size(it->path()) &&
+                         written->sha1 == sha1Of(it->path())) ||
+                        (currentFile && sameBytes(it->path(), current));
+        }
+        if (!accounted)
+            unaccounted.push_back(relative);
+    }
+    std::sort(unaccounted.begin(), unaccounted.end());
+    return unaccounted;
+}
+
+/// Moves `folder`, an earlier folder of `place`, to a name that no later
+/// write removes; the name it has then.
+fs::path keepAsEarlier(const fs::path& folder, const fs::path& place)
+{
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        const fs::path kept = place.parent_path() / ("." + place.filename().string() + TEMPORARY_INFIX +
+                                                     KEPT_MARK + FolderKeys::newKey().substr(0, 12));
+        try
+        {
+            if (AtomicRename::moveIfAbsent(folder.string(), kept.string()))
+                return kept;
+        }
+        catch (const lang::Exception&)
+        {
+            break;
+        }
+    }
+    return folder;
 }
 
 fs::path canonicalFolder(const std::string& name)
@@ -302,18 +460,51 @@ void GameFolderWriter::interrupt()
 
 void GameFolderWriter::removeLeftovers(const fs::path& place) const
 {
+    // Listed first: a folder kept below is not named twice.
+    std::vector<fs::path> names;
     std::error_code error;
     for (fs::directory_iterator it(place.parent_path(), error); !error && it != fs::directory_iterator();
          it.increment(error))
+        names.push_back(it->path());
+    for (const fs::path& path : names)
     {
-        const long writer = writerOf(it->path().filename().string(), place);
+        bool swapped = false;
+        const long writer = writerOf(path.filename().string(), place, swapped);
         if (writer < 0)
             LANG_LOG_WARNING("%s: the earlier folder of %s, kept as it changed while a write went on; take "
                              "what you need from it and remove it\n",
-                             it->path().string().c_str(), game.c_str());
-        else if (writer > 0 && io::AppDataOutputStream::writerHasEnded(writer) && !removeWhole(it->path()))
-            LANG_LOG_WARNING("%s: left by a write that ended and cannot be removed\n",
-                             it->path().string().c_str());
+                             path.string().c_str(), game.c_str());
+        if (writer <= 0 || !io::AppDataOutputStream::writerHasEnded(writer))
+            continue;
+        // A writer that ended between the swap and its look at the earlier
+        // folder left that folder here, with what changed meanwhile.
+        if (swapped && fs::is_directory(fs::symlink_status(path, error)))
+        {
+            std::string changes;
+            try
+            {
+                changes = listOf(unaccountedIn(path, place));
+            }
+            catch (const fs::filesystem_error& e)
+            {
+                changes = e.what();
+            }
+            catch (const lang::Exception& e)
+            {
+                changes = e.what();
+            }
+            if (!changes.empty())
+            {
+                LANG_LOG_WARNING(
+                    "%s: left by a write of %s that ended as it put the new folder in place, and "
+                    "holds what the game folder does not (%s); kept as %s\n",
+                    path.string().c_str(), game.c_str(), changes.c_str(),
+                    keepAsEarlier(path, place).string().c_str());
+                continue;
+            }
+        }
+        if (!removeWhole(path))
+            LANG_LOG_WARNING("%s: left by a write that ended and cannot be removed\n", path.string().c_str());
     }
 }
 
@@ -638,6 +829,12 @@ void GameFolderWriter::commit(const fs::path& gamePath, const std::vector<std::s
         }
         else
         {
+            // Under a name of its own, so that the earlier folder, swapped
+            // out to it, is looked through even when this process ends now.
+            const fs::path swapping = temporaryFor(gamePath, SWAP_MARK);
+            if (!AtomicRename::moveIfAbsent(staging.string(), swapping.string()))
+                fail(swapping.string() + ": is there already");
+            staging = swapping;
             fs::permissions(staging, fs::status(gamePath).permissions());
             AtomicRename::exchange(staging.string(), gamePath.string());
         }
@@ -652,44 +849,29 @@ void GameFolderWriter::commit(const fs::path& gamePath, const std::vector<std::s
         removeWhole(staging);
         throw;
     }
+    afterPutInPlace();
     // The staging name now holds the earlier folder, if any; the write is
     // done. Something that a running game or the user put there while it
     // was written has not come along, so then the earlier folder stays,
     // under a name that no later write removes.
-    bool unchanged = false;
+    std::string changes;
     try
     {
-        unchanged = entriesOf(staging) == earlierEntries;
+        changes = listOf(differing(earlierEntries, entriesOf(staging)));
     }
-    catch (const fs::filesystem_error&)
+    catch (const fs::filesystem_error& e)
     {
+        changes = e.what();
     }
-    if (unchanged)
+    if (changes.empty())
     {
         if (!removeWhole(staging))
             LANG_LOG_WARNING("%s: the earlier folder of %s cannot be removed; a later write removes it\n",
                              staging.string().c_str(), game.c_str());
     }
     else
-    {
-        fs::path kept;
-        bool moved = false;
-        for (int attempt = 0; attempt < 10 && !moved; ++attempt)
-        {
-            kept = parent / ("." + gamePath.filename().string() + TEMPORARY_INFIX + KEPT_MARK +
-                             FolderKeys::newKey().substr(0, 12));
-            try
-            {
-                moved = AtomicRename::moveIfAbsent(staging.string(), kept.string());
-            }
-            catch (const lang::Exception&)
-            {
-                break;
-            }
-        }
-        LANG_LOG_WARNING("%s changed while the game was written; the earlier folder is kept as %s\n",
-                         game.c_str(), (moved ? kept : staging).string().c_str());
-    }
+        LANG_LOG_WARNING("%s changed while the game was written (%s); the earlier folder is kept as %s\n",
+                         game.c_str(), changes.c_str(), keepAsEarlier(staging, gamePath).string().c_str());
     try
     {
         AtomicRename::sync(parent.string());

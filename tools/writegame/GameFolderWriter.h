@@ -39,9 +39,11 @@ namespace writegame
 /// earlier folder without a record counts its files at the places of the
 /// new write as written by it.
 ///
-/// What an ended writer left beside the folder goes at the next write; an
-/// earlier folder kept because it changed during a write is named by a
-/// warning at every write until it is gone.
+/// What an ended writer left beside the folder goes at the next write,
+/// but for an earlier folder that it had swapped out and that holds what
+/// the game folder does not: that one is kept. An earlier folder kept
+/// because it changed during a write is named by a warning, with what
+/// changed, and then at every write until it is gone.
 class GameFolderWriter
 {
 public:
@@ -68,6 +70,9 @@ protected:
     virtual void afterLookingThrough() {}
     /// Called once the new folder is whole, just before it is put in place.
     virtual void beforePutInPlace() {}
+    /// Called once the new folder is in place, before the earlier one is
+    /// looked at.
+    virtual void afterPutInPlace() {}
 
 private:
     using Output = std::pair<std::string, std::string>;
@@ -83,8 +88,9 @@ private:
         UNRECORDED,
     };
 
-    /// Removes the temporaries that ended writers left beside `place`;
-    /// warns of the earlier folders kept there.
+    /// Removes the temporaries that ended writers left beside `place`, but
+    /// keeps an earlier folder swapped out with something in it that would
+    /// be lost; warns of the earlier folders kept there.
     void removeLeftovers(const std::filesystem::path& place) const;
     void readEarlier(const std::filesystem::path& gamePath);
     /// The game's keys; `keep` tells whether the sources have no key file yet.

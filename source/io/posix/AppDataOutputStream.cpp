@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -26,6 +27,37 @@ bool isAbandoned(const std::string& name)
 {
     const long writer = AppDataOutputStream::temporaryWriter(name);
     return writer > 0 && AppDataOutputStream::writerHasEnded(writer);
+}
+
+/// Whether process `pid` has ended and waits to be reaped, as its parent
+/// may for long: the state in /proc/<pid>/stat, after the name in
+/// parentheses, which may hold blanks and ')' itself.
+bool isZombie(long pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[4096];
+    size_t length = 0;
+    ssize_t got = 0;
+    while (length < sizeof(buffer) && (got = read(fd, buffer + length, sizeof(buffer) - length)) != 0)
+    {
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        length += static_cast<size_t>(got);
+    }
+    close(fd);
+    const std::string stat(buffer, length);
+    const size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos || nameEnd + 2 >= stat.size() || stat[nameEnd + 1] != ' ')
+        return false;
+    const char state = stat[nameEnd + 2];
+    return state == 'Z' || state == 'X';
 }
 
 /// Removes the temporaries below `folder`, `depth` more folder levels down.
@@ -219,10 +251,12 @@ void AppDataOutputStream::Impl::abandonTemporary()
 
 bool AppDataOutputStream::writerHasEnded(long writer)
 {
-    // Any other answer than "no such process" keeps it: the writer may
-    // still run, and an id that another process took over cannot be told
-    // from it.
-    return kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH;
+    // Any other answer than "no such process" keeps it, unless it is a
+    // zombie: the writer may still run, and an id that another process took
+    // over cannot be told from it.
+    if (kill(static_cast<pid_t>(writer), 0) != 0 && errno == ESRCH)
+        return true;
+    return isZombie(writer);
 }
 
 int AppDataOutputStream::removeTemporaries(const std::string& folder, int depth)
