@@ -1015,9 +1015,10 @@ TEST_F(GameFolderWriterTest, ASignalOnceTheNewFolderIsInPlaceEndsTheWriteAsDoneA
         inPlace = !error.empty();
         if (inPlace)
         {
-            EXPECT_EQ("write_game: interrupted once the new folder was being put in place; it is in place at " +
-                          game + " and the write is done\n",
-                      error);
+            EXPECT_EQ(
+                "write_game: interrupted once the new folder was being put in place; it is in place at " +
+                    game + " and the write is done\n",
+                error);
         }
         EXPECT_EQ(after, snapshot());
         EXPECT_EQ(std::vector<std::string>(), leftovers());
@@ -1042,7 +1043,8 @@ TEST_F(GameFolderWriterTest, TheProgramSaysWhetherAFolderHoldsOtherKeysThanTheSo
     };
     const Case cases[] = {
         {"as written", test::readFile(keyFile()), 1, ""},
-        {"line ends CRLF", "# kept\r\nscriptDataKey = " + script + "\r\nsaveDataKey = " + save + "\r\n", 1, ""},
+        {"line ends CRLF", "# kept\r\nscriptDataKey = " + script + "\r\nsaveDataKey = " + save + "\r\n", 1,
+         ""},
         {"no blanks, trailing comments, other case",
          "scriptDataKey=" + script + "# the scripts\n\tsaveDataKey=" + upper + "  # the saves", 1, ""},
         {"another script key", "scriptDataKey = " + other + "\nsaveDataKey = " + save + "\n", 0, ""},
@@ -1083,12 +1085,20 @@ TEST_F(GameFolderWriterTest, TheProgramSaysWhetherAFolderHoldsOtherKeysThanTheSo
     const Folders folders[] = {
         {"no game folder", {"--keys-differ", source, none}, 1, ""},
         {"no key file", {"--keys-differ", effects, game}, 1, ""},
-        {"a config.lua that does not run", {"--keys-differ", source, broken}, 2,
+        {"a config.lua that does not run",
+         {"--keys-differ", source, broken},
+         2,
          "write_game: " + broken + "/config.lua: does not run"},
-        {"no source folder", {"--keys-differ", none, game}, 2, "write_game: " + none + ": not a folder of game sources\n"},
+        {"no source folder",
+         {"--keys-differ", none, game},
+         2,
+         "write_game: " + none + ": not a folder of game sources\n"},
         {"one folder", {"--keys-differ", source}, 2, "usage: write_game"},
         {"three folders", {"--keys-differ", source, game, game}, 2, "usage: write_game"},
-        {"after another option", {"--effects", effects, "--keys-differ", source, game}, 2, "usage: write_game"},
+        {"after another option",
+         {"--effects", effects, "--keys-differ", source, game},
+         2,
+         "usage: write_game"},
     };
     for (const Folders& c : folders)
     {
