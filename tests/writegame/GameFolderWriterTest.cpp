@@ -1162,6 +1162,136 @@ TEST_F(GameFolderWriterTest, AStoppedWriteLeavesNothingAndAKilledOneNothingAfter
     }
 }
 
+TEST_F(GameFolderWriterTest, ASignalOnceTheNewFolderIsInPlaceEndsTheWriteAsDoneAndSaysSo)
+{
+    write();
+    const std::string recordPath = game + "/" + FolderRecord::FILE_NAME;
+    const std::string written = test::readFile(recordPath);
+    const std::map<std::string, std::string> after = snapshot();
+    bool inPlace = false;
+    // Files of the earlier write that the sources no longer make: they go
+    // once the new folder is in place, and going take long enough for the
+    // signal to come meanwhile.
+    for (int files = 2000, attempt = 0; attempt < 5 && !inPlace; files *= 2, ++attempt)
+    {
+        SCOPED_TRACE(files);
+        FolderRecord record = FolderRecord::parse(written, recordPath);
+        for (int i = 0; i < files; ++i)
+        {
+            const std::string name = "old/" + std::to_string(i);
+            record.add(name, name);
+            test::writeFile(game + "/" + name, name);
+        }
+        test::writeFile(recordPath, record.text());
+        test::ChildProcess child(program(), {}, root.getPath(), root.file("stderr.txt"));
+        ASSERT_TRUE(test::waitFor(60, [&] { return !test::exists(game + "/old") || child.wait(0); }));
+        child.signal(SIGINT);
+        ASSERT_TRUE(child.wait(60));
+        const std::string error = test::readFile(root.file("stderr.txt"));
+        ASSERT_EQ(0, child.exitStatus()) << error;
+        // Ended before the signal came: more files.
+        inPlace = !error.empty();
+        if (inPlace)
+        {
+            EXPECT_EQ(
+                "write_game: interrupted once the new folder was being put in place; it is in place at " +
+                    game + " and the write is done\n",
+                error);
+        }
+        EXPECT_EQ(after, snapshot());
+        EXPECT_EQ(std::vector<std::string>(), leftovers());
+    }
+    EXPECT_TRUE(inPlace);
+}
+
+TEST_F(GameFolderWriterTest, TheProgramSaysWhetherAFolderHoldsOtherKeysThanTheSources)
+{
+    write();
+    const std::string script = keptKey("scriptDataKey");
+    const std::string save = keptKey("saveDataKey");
+    std::string upper = save;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return std::toupper(c); });
+    const std::string other = FolderKeys::newKey();
+    struct Case
+    {
+        const char* name;
+        std::string keys;
+        int status;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"as written", test::readFile(keyFile()), 1, ""},
+        {"line ends CRLF", "# kept\r\nscriptDataKey = " + script + "\r\nsaveDataKey = " + save + "\r\n", 1,
+         ""},
+        {"no blanks, trailing comments, other case",
+         "scriptDataKey=" + script + "# the scripts\n\tsaveDataKey=" + upper + "  # the saves", 1, ""},
+        {"another script key", "scriptDataKey = " + other + "\nsaveDataKey = " + save + "\n", 0, ""},
+        {"another save key, CRLF", "scriptDataKey=" + script + "\r\nsaveDataKey=" + other + "\r\n", 0, ""},
+        {"a damaged key file", "scriptDataKey = " + script + "\n", 2,
+         "write_game: " + keyFile() + ": entry 'saveDataKey' is missing"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        put("game.keys", c.keys);
+        const std::map<std::string, std::string> before = snapshot();
+        test::ChildProcess child({WRITE_GAME, "--keys-differ", source, game}, {}, root.getPath(),
+                                 root.file("stderr.txt"), root.file("stdout.txt"));
+        ASSERT_TRUE(child.wait(60));
+        EXPECT_EQ(c.status, child.exitStatus());
+        const std::string error = test::readFile(root.file("stderr.txt"));
+        EXPECT_EQ(c.error, error.substr(0, c.error.size())) << error;
+        EXPECT_EQ(c.error.empty(), error.empty()) << error;
+        EXPECT_EQ("", test::readFile(root.file("stdout.txt")));
+        EXPECT_EQ(before, snapshot());
+        // The write judges them alike.
+        EXPECT_EQ(c.status == 1, faultOfWrite().empty()) << faultOfWrite();
+    }
+
+    // Nothing to compare, or nothing to compare with.
+    put("game.keys", "scriptDataKey = " + other + "\nsaveDataKey = " + other + "\n");
+    const std::string none = root.file("none");
+    const std::string broken = root.file("broken");
+    test::writeFile(broken + "/config.lua", "scriptDataKey = ");
+    struct Folders
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        std::string error;
+    };
+    const Folders folders[] = {
+        {"no game folder", {"--keys-differ", source, none}, 1, ""},
+        {"no key file", {"--keys-differ", effects, game}, 1, ""},
+        {"a config.lua that does not run",
+         {"--keys-differ", source, broken},
+         2,
+         "write_game: " + broken + "/config.lua: does not run"},
+        {"no source folder",
+         {"--keys-differ", none, game},
+         2,
+         "write_game: " + none + ": not a folder of game sources\n"},
+        {"one folder", {"--keys-differ", source}, 2, "usage: write_game"},
+        {"three folders", {"--keys-differ", source, game, game}, 2, "usage: write_game"},
+        {"after another option",
+         {"--effects", effects, "--keys-differ", source, game},
+         2,
+         "usage: write_game"},
+    };
+    for (const Folders& c : folders)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {WRITE_GAME};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        test::ChildProcess child(arguments, {}, root.getPath(), root.file("stderr.txt"));
+        ASSERT_TRUE(child.wait(60));
+        EXPECT_EQ(c.status, child.exitStatus());
+        const std::string error = test::readFile(root.file("stderr.txt"));
+        EXPECT_EQ(c.error, error.substr(0, c.error.size())) << error;
+        EXPECT_EQ(c.error.empty(), error.empty()) << error;
+    }
+}
+
 TEST_F(GameFolderWriterTest, WhatAnEndedWriterLeftGoesAndAnEarlierFolderKeptIsNamedUntilItIsGone)
 {
     write();

@@ -62,7 +62,8 @@ public:
     const std::string& savesOfNewKeys() const { return newKeysSaves; }
 
     /// Stops every write at its next step, removing what it began: a failed
-    /// write then. Safe in a signal handler.
+    /// write then. A write whose new folder is being put in place goes on
+    /// to its end. Safe in a signal handler.
     static void interrupt();
 
 protected:

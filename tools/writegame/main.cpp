@@ -1,4 +1,5 @@
 // write_game: writes a runnable game folder from a folder of plain sources.
+#include "writegame/FolderKeys.h"
 #include "writegame/GameFolderWriter.h"
 #include "writegame/StandardErrorLog.h"
 
@@ -34,6 +35,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: write_game [--effects <folder>] <source folder> <game folder>\n"
+                 "       write_game --keys-differ <source folder> <game folder>\n"
                  "  Writes a game folder from plain sources: game.txt (settings, 'key = value' lines)\n"
                  "  becomes config.lua; *.lua scripts and levels are encrypted with the game's keys,\n"
                  "  which the first write keeps in game.keys beside game.txt (keep it with the sources:\n"
@@ -45,15 +47,34 @@ int usage()
                  "  put in place in one step (a failed write leaves it as it was). Files no longer made\n"
                  "  from the sources go; files of others' stay, and a write that would replace one is\n"
                  "  refused. It needs write permission in the game folder's parent, where the new\n"
-                 "  folder is written beside it.\n",
+                 "  folder is written beside it.\n"
+                 "  With --keys-differ it writes nothing and exits 0 when the game folder's config.lua\n"
+                 "  holds other data keys than the sources' game.keys (a write there is refused), 1 when\n"
+                 "  they are the same or either file is missing, 2 when one cannot be read.\n",
                  TARVOLO_EFFECT_DIR);
     return 2;
+}
+
+/// The status of --keys-differ: 0 when the game folder's keys differ.
+int keysDiffer(const std::string& source, const std::string& game)
+{
+    try
+    {
+        return writegame::FolderKeys::folderHoldsOthers(source, game) ? 0 : 1;
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "write_game: %s\n", e.what());
+        return 2;
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--keys-differ") == 0)
+        return argc == 4 ? keysDiffer(argv[2], argv[3]) : usage();
     std::string effects = TARVOLO_EFFECT_DIR;
     std::string folders[2];
     int count = 0;
@@ -87,6 +108,12 @@ int main(int argc, char** argv)
         std::printf("write_game: new data keys in %s/%s; they read the saves in %s (below the data "
                     "folder), which no game with other keys may share\n",
                     folders[0].c_str(), writegame::FolderKeys::FILE_NAME, writer.savesOfNewKeys().c_str());
-    endAsInterrupted();
+    // Past the last check the new folder goes in place whatever comes: the
+    // status says what is there, not that a signal came.
+    if (caught)
+        std::fprintf(stderr,
+                     "write_game: interrupted once the new folder was being put in place; it is in place at "
+                     "%s and the write is done\n",
+                     folders[1].c_str());
     return 0;
 }
