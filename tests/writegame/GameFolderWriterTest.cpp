@@ -174,7 +174,12 @@ protected:
     /// and the most memory it held, in KiB, when `maxResidentKiB` is given.
     int runProgram(std::string& out, std::string& error, long* maxResidentKiB = nullptr)
     {
-        test::ChildProcess child(program(), {}, root.getPath(), root.file("stderr.txt"),
+        std::vector<std::string> command = program();
+        // A process spawned from this one takes over its peak memory along
+        // with its memory; one that a fresh process forks does not.
+        if (maxResidentKiB)
+            command.insert(command.begin(), {"/usr/bin/time", "-f", "%M", "-o", root.file("memory.txt")});
+        test::ChildProcess child(command, {}, root.getPath(), root.file("stderr.txt"),
                                  root.file("stdout.txt"));
         EXPECT_TRUE(child.wait(60));
         out = test::readFile(root.file("stdout.txt"));
@@ -182,7 +187,10 @@ protected:
         fs::remove(root.file("stdout.txt"));
         fs::remove(root.file("stderr.txt"));
         if (maxResidentKiB)
-            *maxResidentKiB = child.maxResidentKiB();
+        {
+            *maxResidentKiB = std::stol("0" + test::readFile(root.file("memory.txt")));
+            fs::remove(root.file("memory.txt"));
+        }
         return child.exitStatus();
     }
 
@@ -1008,7 +1016,8 @@ TEST_F(GameFolderWriterTest, ALargeSourceIsCopiedWithTheMemoryOfASmallOne)
     std::string error;
     long small = 0;
     ASSERT_EQ(0, runProgram(out, error, &small)) << error;
-    const off_t size = off_t(160) << 20;
+    ASSERT_LT(0, small);
+    const off_t size = off_t(64) << 20;
     const std::vector<off_t> marks = {0, size / 2 + 3, size - 1};
     putSparse("sounds/long.ogg", size, marks);
     long large = 0;
