@@ -25,6 +25,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -1040,30 +1041,68 @@ TEST_F(GameFolderWriterTest, ALargeSourceIsCopiedWithTheMemoryOfASmallOne)
               test::readFile(game + "/.write_game").find(" " + std::to_string(size) + " sounds/long.ogg\n"));
 }
 
-TEST_F(GameFolderWriterTest, AStopEndsTheWriteWithinASecondWhileALargeFileIsCopied)
+TEST_F(GameFolderWriterTest, AStopEndsTheWriteWithinASecondWhileALargeFileIsCopiedOrHashed)
 {
     write();
-    const std::map<std::string, std::string> before = snapshot();
-    putSparse("sounds/long.ogg", off_t(1) << 30, {});
-    auto copying = [&]
+    const off_t size = off_t(1) << 30;
+    // The game folder's files, the large one by its size alone.
+    auto listing = [&]
     {
-        for (const std::string& left : leftovers())
-            if (test::exists(left + "/sounds/long.ogg"))
-                return true;
-        return false;
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(game))
+            files[e.path().lexically_relative(game).generic_string()] =
+                !e.is_regular_file()                   ? "<folder>"
+                : e.file_size() < (uintmax_t(1) << 20) ? test::readFile(e.path().string())
+                                                       : std::to_string(e.file_size());
+        return files;
     };
-    test::ChildProcess child(program(), {}, root.getPath(), root.file("stderr.txt"));
-    // As the copy goes on, or half a second in, as a user's Ctrl-C would.
-    test::waitFor(0.5, copying);
-    child.signal(SIGINT);
-    const auto signalled = std::chrono::steady_clock::now();
-    ASSERT_TRUE(child.wait(60));
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - signalled;
-    EXPECT_LT(took.count(), 1.0);
-    EXPECT_EQ(-SIGINT, child.exitStatus());
-    EXPECT_NE(std::string::npos, test::readFile(root.file("stderr.txt")).find("interrupted"));
-    EXPECT_EQ(before, snapshot());
-    EXPECT_EQ(std::vector<std::string>(), leftovers());
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        /// The large file's place in the new folder, where its copy shows.
+        const char* copy;
+    };
+    const Case cases[] = {
+        {"a source copied", [&] { putSparse("sounds/long.ogg", size, {}); }, "sounds/long.ogg"},
+        {"an earlier file hashed, to tell whether write_game wrote it",
+         [&]
+         {
+             fs::remove(source + "/sounds/long.ogg");
+             const int fd = ::open((game + "/sounds/old.ogg").c_str(), O_WRONLY | O_CREAT, 0644);
+             ASSERT_LE(0, fd);
+             EXPECT_EQ(0, ::ftruncate(fd, size));
+             ::close(fd);
+             std::ofstream(game + "/.write_game", std::ios::app)
+                 << std::string(40, '0') << " " << size << " sounds/old.ogg\n";
+         },
+         nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const std::map<std::string, std::string> before = listing();
+        auto copying = [&]
+        {
+            for (const std::string& left : leftovers())
+                if (c.copy && test::exists(left + "/" + c.copy))
+                    return true;
+            return false;
+        };
+        test::ChildProcess child(program(), {}, root.getPath(), root.file("stderr.txt"));
+        // As the copy goes on, or half a second in, as a user's Ctrl-C would.
+        test::waitFor(0.5, copying);
+        child.signal(SIGINT);
+        const auto signalled = std::chrono::steady_clock::now();
+        ASSERT_TRUE(child.wait(60));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - signalled;
+        EXPECT_LT(took.count(), 1.0);
+        EXPECT_EQ(-SIGINT, child.exitStatus());
+        EXPECT_NE(std::string::npos, test::readFile(root.file("stderr.txt")).find("interrupted"));
+        EXPECT_EQ(before, listing());
+        EXPECT_EQ(std::vector<std::string>(), leftovers());
+    }
 }
 
 TEST_F(GameFolderWriterTest, WhatALaterWriteWouldNotReadIsNeverWritten)

@@ -110,7 +110,9 @@ std::string readBounded(const fs::path& path, size_t maxBytes, const std::string
     fail(path.string() + ": cannot be read (" + std::strerror(error) + ")");
 }
 
-/// The SHA-1 of the file at `path`, read in pieces.
+void stopIfInterrupted();
+
+/// The SHA-1 of the file at `path`, read in pieces, between which a write stops.
 std::string sha1Of(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -118,6 +120,7 @@ std::string sha1Of(const fs::path& path)
     std::vector<char> buffer(size_t(1) << 16);
     while (in)
     {
+        stopIfInterrupted();
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         hash.add(buffer.data(), static_cast<size_t>(in.gcount()));
     }
