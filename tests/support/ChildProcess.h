@@ -10,6 +10,7 @@
 #include <map>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -93,7 +94,7 @@ public:
         while (running)
         {
             int raw = 0;
-            pid_t done = waitpid(pid, &raw, WNOHANG);
+            pid_t done = wait4(pid, &raw, WNOHANG, &usage);
             if (done == pid)
             {
                 running = false;
@@ -119,11 +120,14 @@ public:
     pid_t processId() const { return pid; }
     /// The exit status, or minus the signal that ended the process.
     int exitStatus() const { return status; }
+    /// The most memory the ended process held at once, in KiB.
+    long maxResidentKiB() const { return usage.ru_maxrss; }
 
 private:
     pid_t pid;
     int status;
     bool running;
+    struct rusage usage = {};
 };
 
 /// Polls `condition` every 10 ms for at most `seconds`.

@@ -28,7 +28,9 @@ extern "C"
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -174,17 +176,42 @@ protected:
         return command;
     }
 
-    /// Runs the program to its end: its status, standard output and error.
-    int runProgram(std::string& out, std::string& error)
+    /// Runs the program to its end: its status, standard output and error,
+    /// and the most memory it held, in KiB, when `maxResidentKiB` is given.
+    int runProgram(std::string& out, std::string& error, long* maxResidentKiB = nullptr)
     {
-        test::ChildProcess child(program(), {}, root.getPath(), root.file("stderr.txt"),
+        std::vector<std::string> command = program();
+        // A process spawned from this one takes over its peak memory along
+        // with its memory; one that a fresh process forks does not.
+        if (maxResidentKiB)
+            command.insert(command.begin(), {"/usr/bin/time", "-f", "%M", "-o", root.file("memory.txt")});
+        test::ChildProcess child(command, {}, root.getPath(), root.file("stderr.txt"),
                                  root.file("stdout.txt"));
         EXPECT_TRUE(child.wait(60));
         out = test::readFile(root.file("stdout.txt"));
         error = test::readFile(root.file("stderr.txt"));
         fs::remove(root.file("stdout.txt"));
         fs::remove(root.file("stderr.txt"));
+        if (maxResidentKiB)
+        {
+            *maxResidentKiB = std::stol("0" + test::readFile(root.file("memory.txt")));
+            fs::remove(root.file("memory.txt"));
+        }
         return child.exitStatus();
+    }
+
+    /// A source of `size` bytes that reads as zeros but for a byte at each
+    /// of `marks`, and takes no room on the disk.
+    void putSparse(const std::string& name, off_t size, const std::vector<off_t>& marks)
+    {
+        const std::string path = source + "/" + name;
+        fs::create_directories(fs::path(path).parent_path());
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_LE(0, fd);
+        EXPECT_EQ(0, ::ftruncate(fd, size));
+        for (off_t mark : marks)
+            EXPECT_EQ(1, ::pwrite(fd, "\x5A", 1, mark));
+        ::close(fd);
     }
 
     test::TempFolder root;
@@ -1290,6 +1317,162 @@ TEST_F(GameFolderWriterTest, TheProgramSaysWhetherAFolderHoldsOtherKeysThanTheSo
         EXPECT_EQ(c.error, error.substr(0, c.error.size())) << error;
         EXPECT_EQ(c.error.empty(), error.empty()) << error;
     }
+}
+
+TEST_F(GameFolderWriterTest, ALargeSourceIsCopiedWithTheMemoryOfASmallOne)
+{
+    std::string out;
+    std::string error;
+    long small = 0;
+    ASSERT_EQ(0, runProgram(out, error, &small)) << error;
+    ASSERT_LT(0, small);
+    const off_t size = off_t(64) << 20;
+    const std::vector<off_t> marks = {0, size / 2 + 3, size - 1};
+    putSparse("sounds/long.ogg", size, marks);
+    long large = 0;
+    ASSERT_EQ(0, runProgram(out, error, &large)) << error;
+    // Held whole, it would take its size at least.
+    EXPECT_LT(large - small, static_cast<long>(size >> 10) / 8) << small << " KiB without it, " << large;
+
+    const std::string copy = game + "/sounds/long.ogg";
+    ASSERT_EQ(static_cast<uintmax_t>(size), fs::file_size(copy));
+    const int fd = ::open(copy.c_str(), O_RDONLY);
+    ASSERT_LE(0, fd);
+    for (off_t mark : marks)
+    {
+        char byte[2] = {};
+        EXPECT_EQ(2, ::pread(fd, byte, 2, mark == size - 1 ? mark - 1 : mark)) << mark;
+        EXPECT_EQ(std::string(mark == size - 1 ? "\0\x5A" : "\x5A\0", 2), std::string(byte, 2)) << mark;
+    }
+    ::close(fd);
+    EXPECT_NE(std::string::npos,
+              test::readFile(game + "/.write_game").find(" " + std::to_string(size) + " sounds/long.ogg\n"));
+}
+
+TEST_F(GameFolderWriterTest, AStopEndsTheWriteWithinASecondWhileALargeFileIsCopiedOrHashed)
+{
+    write();
+    const off_t size = off_t(1) << 30;
+    // The game folder's files, the large one by its size alone.
+    auto listing = [&]
+    {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(game))
+            files[e.path().lexically_relative(game).generic_string()] =
+                !e.is_regular_file()                   ? "<folder>"
+                : e.file_size() < (uintmax_t(1) << 20) ? test::readFile(e.path().string())
+                                                       : std::to_string(e.file_size());
+        return files;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        /// The large file's place in the new folder, where its copy shows.
+        const char* copy;
+    };
+    const Case cases[] = {
+        {"a source copied", [&] { putSparse("sounds/long.ogg", size, {}); }, "sounds/long.ogg"},
+        {"an earlier file hashed, to tell whether write_game wrote it",
+         [&]
+         {
+             fs::remove(source + "/sounds/long.ogg");
+             const int fd = ::open((game + "/sounds/old.ogg").c_str(), O_WRONLY | O_CREAT, 0644);
+             ASSERT_LE(0, fd);
+             EXPECT_EQ(0, ::ftruncate(fd, size));
+             ::close(fd);
+             std::ofstream(game + "/.write_game", std::ios::app)
+                 << std::string(40, '0') << " " << size << " sounds/old.ogg\n";
+         },
+         nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const std::map<std::string, std::string> before = listing();
+        auto copying = [&]
+        {
+            for (const std::string& left : leftovers())
+                if (c.copy && test::exists(left + "/" + c.copy))
+                    return true;
+            return false;
+        };
+        test::ChildProcess child(program(), {}, root.getPath(), root.file("stderr.txt"));
+        // As the copy goes on, or half a second in, as a user's Ctrl-C would.
+        test::waitFor(0.5, copying);
+        child.signal(SIGINT);
+        const auto signalled = std::chrono::steady_clock::now();
+        ASSERT_TRUE(child.wait(60));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - signalled;
+        EXPECT_LT(took.count(), 1.0);
+        EXPECT_EQ(-SIGINT, child.exitStatus());
+        EXPECT_NE(std::string::npos, test::readFile(root.file("stderr.txt")).find("interrupted"));
+        EXPECT_EQ(before, listing());
+        EXPECT_EQ(std::vector<std::string>(), leftovers());
+    }
+}
+
+TEST_F(GameFolderWriterTest, WhatALaterWriteWouldNotReadIsNeverWritten)
+{
+    write();
+    const std::string src = fs::weakly_canonical(source).string();
+    const std::string keys = test::readFile(keyFile());
+    auto settings = [](const std::string& name)
+    { return "name = " + name + "\npublisher = Me\nproduct = Little\nwidth = 320\nheight = 200\n"; };
+    // A name that makes config.lua as long as a later write reads: it is written, and written again.
+    const std::string longest(std::string("Little Game").size() + FolderKeys::MAX_CONFIG_BYTES -
+                                  fs::file_size(game + "/config.lua"),
+                              'n');
+    put("game.txt", settings(longest));
+    ASSERT_EQ("", faultOfWrite());
+    EXPECT_EQ(FolderKeys::MAX_CONFIG_BYTES, fs::file_size(game + "/config.lua"));
+    ASSERT_EQ("", faultOfWrite());
+
+    const std::map<std::string, std::string> before = snapshot();
+    auto expectRefused = [&](const std::string& message)
+    {
+        EXPECT_EQ(message, faultOfWrite());
+        EXPECT_EQ(before, snapshot());
+        EXPECT_EQ(keys, test::readFile(keyFile()));
+        EXPECT_EQ(std::vector<std::string>(), leftovers());
+    };
+    {
+        SCOPED_TRACE("config.lua");
+        put("game.txt", settings(longest + "n"));
+        expectRefused(src + "/game.txt: the config.lua written from it would take " +
+                      std::to_string(FolderKeys::MAX_CONFIG_BYTES + 1) +
+                      " bytes, more than a later write reads (" +
+                      std::to_string(FolderKeys::MAX_CONFIG_BYTES) + " bytes); shorten its entries");
+        put("game.txt", settings(longest));
+    }
+    {
+        SCOPED_TRACE("the record");
+        // Files of long paths, as deep as paths go, a few past the record's bound.
+        std::string folder = "sounds";
+        for (int level = 0; level < 14; ++level)
+            folder += "/" + std::string(250, 'd');
+        const size_t pathBytes = folder.size() + 1 + 240;
+        const size_t lineBytes = 40 + 1 + 1 + 1 + pathBytes + 1;
+        const std::string record = test::readFile(game + "/.write_game");
+        const size_t written = std::count(record.begin(), record.end(), '\n') - 2;
+        size_t recordBytes = record.size();
+        const size_t files = (FolderRecord::MAX_BYTES - recordBytes) / lineBytes + 2;
+        fs::create_directories(source + "/" + folder);
+        for (size_t i = 0; i < files; ++i)
+        {
+            std::string name = std::to_string(i);
+            name = std::string(240 - name.size(), 'f') + name;
+            test::writeFile(source + "/" + folder + "/" + name, "");
+        }
+        recordBytes += files * lineBytes;
+        expectRefused(game + ": write_game's record of the " + std::to_string(written + files) +
+                      " files written there, .write_game, would take " + std::to_string(recordBytes) +
+                      " bytes, more than a later write reads (" + std::to_string(FolderRecord::MAX_BYTES) +
+                      " bytes); write fewer files, or with shorter paths");
+        fs::remove_all(source + "/sounds/" + std::string(250, 'd'));
+    }
+    EXPECT_EQ("", faultOfWrite());
 }
 
 TEST_F(GameFolderWriterTest, WhatAnEndedWriterLeftGoesAndAnEarlierFolderKeptIsNamedUntilItIsGone)

@@ -5,6 +5,8 @@
 #include "lang/Exception.h"
 #include "util/SHA1.h"
 
+#include <cstring>
+
 namespace writegame
 {
 
@@ -16,20 +18,41 @@ void FolderRecord::add(const std::string& path, const std::string& bytes)
     files[path] = File{bytes.size(), util::sha1(bytes)};
 }
 
+void FolderRecord::add(const std::string& path, uint64_t size, const std::string& sha1)
+{
+    files[path] = File{size, sha1};
+}
+
 const FolderRecord::File* FolderRecord::find(const std::string& path) const
 {
     auto found = files.find(path);
     return found == files.end() ? nullptr : &found->second;
 }
 
+namespace
+{
+
+const char* const HEAD =
+    "# Written by write_game: the files it wrote into this folder, as SHA1 SIZE PATH.\n"
+    "# A later write replaces them and keeps every other file; leave this file as it is.\n";
+
+} // namespace
+
 std::string FolderRecord::text() const
 {
-    std::string text =
-        "# Written by write_game: the files it wrote into this folder, as SHA1 SIZE PATH.\n"
-        "# A later write replaces them and keeps every other file; leave this file as it is.\n";
+    std::string text = HEAD;
     for (const auto& entry : files)
         text += entry.second.sha1 + " " + std::to_string(entry.second.size) + " " + entry.first + "\n";
     return text;
+}
+
+size_t FolderRecord::textSize() const
+{
+    size_t size = std::strlen(HEAD);
+    for (const auto& entry : files)
+        size += entry.second.sha1.size() + 1 + std::to_string(entry.second.size).size() + 1 +
+                entry.first.size() + 1;
+    return size;
 }
 
 FolderRecord FolderRecord::parse(const std::string& text, const std::string& fileName)

@@ -32,12 +32,16 @@ public:
 
     /// Records `bytes` as written at `path` (relative, '/'-separated).
     void add(const std::string& path, const std::string& bytes);
+    /// Records a file of `size` bytes whose SHA-1 is `sha1` as written at `path`.
+    void add(const std::string& path, uint64_t size, const std::string& sha1);
     /// The file recorded at `path`, or null.
     const File* find(const std::string& path) const;
     /// The folders that hold recorded files, at every level.
     std::set<std::string> folders() const;
 
     std::string text() const;
+    /// The size of text(), without making it.
+    size_t textSize() const;
     /// The record of `text`. Throws lang::Exception "<fileName>:<line>:
     /// <fault>" at the first line that is not a comment nor SHA1 SIZE PATH.
     static FolderRecord parse(const std::string& text, const std::string& fileName);

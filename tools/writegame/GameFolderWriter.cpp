@@ -2,6 +2,7 @@
 
 #include "writegame/AtomicRename.h"
 #include "writegame/ContainerWriter.h"
+#include "writegame/FileCopy.h"
 #include "writegame/FrameList.h"
 #include "writegame/GameSettings.h"
 #include "writegame/SourceText.h"
@@ -32,7 +33,6 @@ extern "C"
 #include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -72,11 +72,21 @@ volatile std::sig_atomic_t interrupted = 0;
 std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in || in.bad())
+    std::string bytes;
+    // Read straight into its place: the file is held once.
+    std::error_code unknown;
+    const uintmax_t size = fs::file_size(path, unknown);
+    if (!unknown && size < bytes.max_size())
+        bytes.reserve(static_cast<size_t>(size));
+    std::vector<char> buffer(size_t(1) << 16);
+    while (in)
+    {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        bytes.append(buffer.data(), static_cast<size_t>(in.gcount()));
+    }
+    if (in.bad() || !in.eof())
         fail(path.string() + ": cannot be read (" + std::strerror(errno) + ")");
-    return text.str();
+    return bytes;
 }
 
 bool hasSuffix(const std::string& text, const std::string& suffix)
@@ -109,7 +119,9 @@ std::string readBounded(const fs::path& path, size_t maxBytes, const std::string
     fail(path.string() + ": cannot be read (" + std::strerror(error) + ")");
 }
 
-/// The SHA-1 of the file at `path`, read in pieces.
+void stopIfInterrupted();
+
+/// The SHA-1 of the file at `path`, read in pieces, between which a write stops.
 std::string sha1Of(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -117,6 +129,7 @@ std::string sha1Of(const fs::path& path)
     std::vector<char> buffer(size_t(1) << 16);
     while (in)
     {
+        stopIfInterrupted();
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         hash.add(buffer.data(), static_cast<size_t>(in.gcount()));
     }
@@ -129,6 +142,17 @@ void stopIfInterrupted()
 {
     if (interrupted)
         fail("interrupted; what the write had begun is removed");
+}
+
+/// Refuses a record of `files` files that a later write would not read.
+void checkRecordSize(const FolderRecord& record, size_t files, const std::string& game)
+{
+    const size_t size = record.textSize();
+    if (size > FolderRecord::MAX_BYTES)
+        fail(game + ": write_game's record of the " + std::to_string(files) + " files written there, " +
+             FolderRecord::FILE_NAME + ", would take " + std::to_string(size) +
+             " bytes, more than a later write reads (" + std::to_string(FolderRecord::MAX_BYTES) +
+             " bytes); write fewer files, or with shorter paths");
 }
 
 /// A name for a temporary beside `place` that nothing else uses: hidden,
@@ -401,6 +425,30 @@ std::pair<int, int> imageSize(const std::string& bytes, const std::string& name)
     }
 }
 
+/// Refuses the config.lua `text` written from `settings` unless a later
+/// write reads `keys` back from it, at `place`, within its bounds.
+void checkConfig(const std::string& text, const FolderKeys& keys, const std::string& settings,
+                 const std::string& place)
+{
+    if (text.size() > FolderKeys::MAX_CONFIG_BYTES)
+        fail(settings + ": the config.lua written from it would take " + std::to_string(text.size()) +
+             " bytes, more than a later write reads (" + std::to_string(FolderKeys::MAX_CONFIG_BYTES) +
+             " bytes); shorten its entries");
+    std::string fault;
+    try
+    {
+        if (!FolderKeys::fromConfig(text, place).sameAs(keys))
+            fault = "the data keys read back are others";
+    }
+    catch (const lang::Exception& e)
+    {
+        fault = e.what();
+    }
+    if (!fault.empty())
+        fail(settings +
+             ": the config.lua written from it would not give a later write its data keys: " + fault);
+}
+
 } // namespace
 
 GameFolderWriter::GameFolderWriter(std::string sourceFolder, std::string gameFolder, std::string effectFolder)
@@ -447,7 +495,15 @@ void GameFolderWriter::write()
 
     addSources(keys.scriptKey);
     addEffects(settings.get("shaderPath"));
-    addOutput("config.lua", settings.configText(keys.scriptKey, keys.saveKey), settingsPath.string());
+    std::string config = settings.configText(keys.scriptKey, keys.saveKey);
+    checkConfig(config, keys, settingsPath.string(), (gamePath / "config.lua").string());
+    addOutput("config.lua", std::move(config), settingsPath.string());
+    // Known now, as every file is: the sizes of copies as they were looked at.
+    FolderRecord planned;
+    for (const Output& output : outputs)
+        planned.add(output.name, output.copiedFrom.empty() ? output.bytes.size() : output.size,
+                    std::string(40, '0'));
+    checkRecordSize(planned, outputs.size(), game);
     commit(gamePath, entriesToKeep(gamePath), keepKeys ? &keys : nullptr, keyFile);
     if (madeKeys)
         newKeysSaves = settings.get("publisher") + "/" + settings.get("product");
@@ -613,6 +669,11 @@ void GameFolderWriter::addSources(const std::string& scriptKey)
             continue;
         if (relative == "config.lua")
             fail(shown + ": config.lua is written from " + SETTINGS_FILE + "; put the settings there");
+        if (!hasSuffix(relative, ".lua") && !hasSuffix(relative, ".frames"))
+        {
+            addCopy(relative, shown);
+            continue;
+        }
         std::string target = relative;
         std::string bytes = readFile(file);
         if (hasSuffix(relative, ".lua"))
@@ -650,11 +711,27 @@ void GameFolderWriter::addEffects(const std::string& shaderPath)
         fail(effects + ": holds no effect files");
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files)
-        addOutput((fs::path(shaderPath) / "gl" / file.filename()).generic_string(), readFile(file),
-                  file.string());
+        addCopy((fs::path(shaderPath) / "gl" / file.filename()).generic_string(), file.string());
 }
 
 void GameFolderWriter::addOutput(const std::string& target, std::string bytes, const std::string& from)
+{
+    Output output;
+    output.name = outputName(target, from);
+    output.bytes = std::move(bytes);
+    outputs.push_back(std::move(output));
+}
+
+void GameFolderWriter::addCopy(const std::string& target, const std::string& file)
+{
+    Output output;
+    output.name = outputName(target, file);
+    output.copiedFrom = file;
+    output.size = FileCopy::look(file);
+    outputs.push_back(std::move(output));
+}
+
+std::string GameFolderWriter::outputName(const std::string& target, const std::string& from)
 {
     // Every name stays inside the game folder whatever the settings hold.
     const fs::path normal = fs::path(target).lexically_normal();
@@ -668,7 +745,7 @@ void GameFolderWriter::addOutput(const std::string& target, std::string bytes, c
             fail(from + ": a control byte in the name " + name);
     if (!outputNames.insert(name).second)
         fail(from + ": " + name + " is written from another source as well");
-    outputs.emplace_back(name, std::move(bytes));
+    return name;
 }
 
 std::vector<std::string> GameFolderWriter::entriesToKeep(const fs::path& gamePath) const
@@ -679,7 +756,7 @@ std::vector<std::string> GameFolderWriter::entriesToKeep(const fs::path& gamePat
     std::set<std::string> keptFolders;
     std::set<std::string> folders;
     for (const Output& output : outputs)
-        for (fs::path p = fs::path(output.first).parent_path(); !p.empty(); p = p.parent_path())
+        for (fs::path p = fs::path(output.name).parent_path(); !p.empty(); p = p.parent_path())
             folders.insert(p.generic_string());
     auto refuse = [&](const std::string& relative)
     {
@@ -768,15 +845,25 @@ void GameFolderWriter::commit(const fs::path& gamePath, const std::vector<std::s
         for (const Output& output : outputs)
         {
             stopIfInterrupted();
-            const fs::path path = (staging / output.first).lexically_normal();
+            const fs::path path = (staging / output.name).lexically_normal();
             if (!within(path, staging) || path == staging)
-                fail(output.first + ": lies outside the game folder");
+                fail(output.name + ": lies outside the game folder");
             for (fs::path p = path.parent_path(); p != staging && folders.insert(p).second;
                  p = p.parent_path())
                 fs::create_directories(p);
-            writeFile(path, output.second);
+            if (output.copiedFrom.empty())
+            {
+                writeFile(path, output.bytes);
+                written.add(output.name, output.bytes);
+            }
+            else
+            {
+                // Recorded as written, whatever the source became since it was looked at.
+                const FolderRecord::File copied =
+                    FileCopy::copy(output.copiedFrom, path.string(), stopIfInterrupted);
+                written.add(output.name, copied.size, copied.sha1);
+            }
             AtomicRename::sync(path.string());
-            written.add(output.first, output.second);
         }
         std::vector<std::pair<fs::path, fs::perms>> modes;
         for (const std::string& relative : kept)
@@ -806,6 +893,8 @@ void GameFolderWriter::commit(const fs::path& gamePath, const std::vector<std::s
                 }
             }
         }
+        // A source that grew since it was looked at may still take the record past its bound.
+        checkRecordSize(written, outputs.size(), game);
         const fs::path recordPath = staging / FolderRecord::FILE_NAME;
         writeFile(recordPath, written.text());
         AtomicRename::sync(recordPath.string());

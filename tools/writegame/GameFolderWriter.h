@@ -76,7 +76,18 @@ protected:
     virtual void afterPutInPlace() {}
 
 private:
-    using Output = std::pair<std::string, std::string>;
+    /// A file of the game folder: made here, or copied as it is from a source.
+    struct Output
+    {
+        /// Relative to the game folder.
+        std::string name;
+        std::string bytes;
+        /// The source copied into it, read only when it is written; empty
+        /// when `bytes` are the file's.
+        std::string copiedFrom;
+        /// The size of `copiedFrom` when it was looked at.
+        uint64_t size = 0;
+    };
 
     /// What is at the game folder's place before the write.
     enum class Earlier
@@ -102,6 +113,11 @@ private:
     /// Adds the file at `target` (relative to the game folder); `from` names
     /// its source in faults.
     void addOutput(const std::string& target, std::string bytes, const std::string& from);
+    /// Adds the file at `target` copied as it is from the source file
+    /// `file`, which is looked at now and read when it is written.
+    void addCopy(const std::string& target, const std::string& file);
+    /// The name of `target` in the game folder, checked and taken.
+    std::string outputName(const std::string& target, const std::string& from);
     /// The entries of the earlier folder to take along, parents first.
     std::vector<std::string> entriesToKeep(const std::filesystem::path& gamePath) const;
     void commit(const std::filesystem::path& gamePath, const std::vector<std::string>& kept,
@@ -112,7 +128,6 @@ private:
     std::string source;
     std::string game;
     std::string effects;
-    /// Path relative to the game folder, bytes.
     std::vector<Output> outputs;
     std::set<std::string> outputNames;
     Earlier earlier = Earlier::NOTHING;

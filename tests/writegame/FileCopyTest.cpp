@@ -1,0 +1,97 @@
+#include "writegame/FileCopy.h"
+
+#include "lang/Exception.h"
+#include "support/TempFolder.h"
+#include "util/SHA1.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+
+using writegame::FileCopy;
+
+namespace
+{
+
+/// The message of `run`'s fault, or "" when it has none.
+std::string faultOf(const std::function<void()>& run)
+{
+    try
+    {
+        run();
+    }
+    catch (const lang::Exception& e)
+    {
+        return e.what();
+    }
+    return std::string();
+}
+
+TEST(FileCopy, CopiesEveryPieceAsItIsAndHashesWhatItWrote)
+{
+    test::TempFolder folder;
+    const size_t piece = FileCopy::PIECE_BYTES;
+    for (size_t size : {size_t(0), size_t(1), piece - 1, piece, 2 * piece + piece / 2})
+    {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 7 + i / 4093) & 0xFF);
+        test::writeFile(folder.file("from"), bytes);
+        EXPECT_EQ(size, FileCopy::look(folder.file("from")));
+        int calls = 0;
+        const writegame::FolderRecord::File copied =
+            FileCopy::copy(folder.file("from"), folder.file("to"), [&] { ++calls; });
+        EXPECT_EQ(bytes, test::readFile(folder.file("to")));
+        EXPECT_EQ(size, copied.size);
+        EXPECT_EQ(util::sha1(bytes), copied.sha1);
+        // Before every piece, and once more to find the end.
+        EXPECT_EQ(static_cast<int>((size + piece - 1) / piece) + 1, calls);
+        std::remove(folder.file("to").c_str());
+    }
+}
+
+TEST(FileCopy, WhatIsCalledBetweenPiecesStopsTheCopy)
+{
+    test::TempFolder folder;
+    test::writeFile(folder.file("from"), std::string(4 * FileCopy::PIECE_BYTES, 'x'));
+    int calls = 0;
+    EXPECT_EQ("stopped", faultOf(
+                             [&]
+                             {
+                                 FileCopy::copy(folder.file("from"), folder.file("to"),
+                                                [&]
+                                                {
+                                                    if (++calls == 2)
+                                                        throw lang::Exception(lang::Format("stopped"));
+                                                });
+                             }));
+    EXPECT_EQ(FileCopy::PIECE_BYTES, test::readFile(folder.file("to")).size());
+}
+
+TEST(FileCopy, ASourceThatIsNoFileOrCannotBeReadIsNamed)
+{
+    test::TempFolder folder;
+    const std::string pipe = folder.file("pipe");
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    const std::string missing = folder.file("missing.wav");
+    auto noop = [] {};
+    EXPECT_EQ(pipe + ": not a regular file; the game's sources are files",
+              faultOf([&] { FileCopy::look(pipe); }));
+    EXPECT_EQ(pipe + ": not a regular file; the game's sources are files",
+              faultOf([&] { FileCopy::copy(pipe, folder.file("to"), noop); }));
+    EXPECT_EQ(missing + ": cannot be read (No such file or directory)",
+              faultOf([&] { FileCopy::look(missing); }));
+    EXPECT_FALSE(test::exists(folder.file("to")));
+    // Never over a file that is there.
+    test::writeFile(folder.file("from"), "new");
+    test::writeFile(folder.file("to"), "old");
+    EXPECT_EQ(folder.file("to") + ": cannot be written (File exists)",
+              faultOf([&] { FileCopy::copy(folder.file("from"), folder.file("to"), noop); }));
+    EXPECT_EQ("old", test::readFile(folder.file("to")));
+}
+
+} // namespace
