@@ -29,7 +29,9 @@ namespace writegame
 /// Only a new or empty folder, or one that write_game wrote (its
 /// FolderRecord, or the first line of an earlier write's config.lua), is
 /// written over, and never with other keys than its config.lua holds. Every
-/// source is read and checked first; then the folder is written whole
+/// source is checked first (scripts and frames read, copied files opened;
+/// these are copied in pieces later, whatever their size); then the folder
+/// is written whole
 /// beside its place, under a name that carries this process's id, and
 /// swapped in, in one step, so that a fault leaves the old folder as it
 /// was, and files no longer made from the sources go. Files that
