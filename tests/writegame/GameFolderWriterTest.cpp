@@ -1399,6 +1399,17 @@ TEST_F(GameFolderWriterTest, AStopEndsTheWriteWithinASecondWhileALargeFileIsCopi
             return false;
         };
         test::ChildProcess child(program(), {}, root.getPath(), root.file("stderr.txt"));
+        // Only once it catches the signal: on a busy machine the program may
+        // take longer than half a second to start.
+        const std::string status = "/proc/" + std::to_string(child.processId()) + "/status";
+        auto catchesInterrupt = [&]
+        {
+            const std::string text = test::readFile(status);
+            const size_t at = text.find("SigCgt:");
+            return at != std::string::npos &&
+                   (std::stoull(text.substr(at + 7, 24), nullptr, 16) >> (SIGINT - 1) & 1) != 0;
+        };
+        ASSERT_TRUE(test::waitFor(30, catchesInterrupt));
         // As the copy goes on, or half a second in, as a user's Ctrl-C would.
         test::waitFor(0.5, copying);
         child.signal(SIGINT);
