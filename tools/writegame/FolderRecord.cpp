@@ -5,8 +5,6 @@
 #include "lang/Exception.h"
 #include "util/SHA1.h"
 
-#include <cstring>
-
 namespace writegame
 {
 
@@ -44,15 +42,6 @@ std::string FolderRecord::text() const
     for (const auto& entry : files)
         text += entry.second.sha1 + " " + std::to_string(entry.second.size) + " " + entry.first + "\n";
     return text;
-}
-
-size_t FolderRecord::textSize() const
-{
-    size_t size = std::strlen(HEAD);
-    for (const auto& entry : files)
-        size += entry.second.sha1.size() + 1 + std::to_string(entry.second.size).size() + 1 +
-                entry.first.size() + 1;
-    return size;
 }
 
 FolderRecord FolderRecord::parse(const std::string& text, const std::string& fileName)

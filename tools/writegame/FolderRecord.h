@@ -40,8 +40,6 @@ public:
     std::set<std::string> folders() const;
 
     std::string text() const;
-    /// The size of text(), without making it.
-    size_t textSize() const;
     /// The record of `text`. Throws lang::Exception "<fileName>:<line>:
     /// <fault>" at the first line that is not a comment nor SHA1 SIZE PATH.
     static FolderRecord parse(const std::string& text, const std::string& fileName);

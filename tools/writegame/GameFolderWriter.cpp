@@ -144,10 +144,10 @@ void stopIfInterrupted()
         fail("interrupted; what the write had begun is removed");
 }
 
-/// Refuses a record of `files` files that a later write would not read.
-void checkRecordSize(const FolderRecord& record, size_t files, const std::string& game)
+/// Refuses a record text of `size` bytes for `files` files that a later
+/// write would not read.
+void checkRecordSize(size_t size, size_t files, const std::string& game)
 {
-    const size_t size = record.textSize();
     if (size > FolderRecord::MAX_BYTES)
         fail(game + ": write_game's record of the " + std::to_string(files) + " files written there, " +
              FolderRecord::FILE_NAME + ", would take " + std::to_string(size) +
@@ -503,7 +503,7 @@ void GameFolderWriter::write()
     for (const Output& output : outputs)
         planned.add(output.name, output.copiedFrom.empty() ? output.bytes.size() : output.size,
                     std::string(40, '0'));
-    checkRecordSize(planned, outputs.size(), game);
+    checkRecordSize(planned.text().size(), outputs.size(), game);
     commit(gamePath, entriesToKeep(gamePath), keepKeys ? &keys : nullptr, keyFile);
     if (madeKeys)
         newKeysSaves = settings.get("publisher") + "/" + settings.get("product");
@@ -894,9 +894,10 @@ void GameFolderWriter::commit(const fs::path& gamePath, const std::vector<std::s
             }
         }
         // A source that grew since it was looked at may still take the record past its bound.
-        checkRecordSize(written, outputs.size(), game);
+        const std::string recordText = written.text();
+        checkRecordSize(recordText.size(), outputs.size(), game);
         const fs::path recordPath = staging / FolderRecord::FILE_NAME;
-        writeFile(recordPath, written.text());
+        writeFile(recordPath, recordText);
         AtomicRename::sync(recordPath.string());
         for (const fs::path& folder : folders)
             AtomicRename::sync(folder.string());
