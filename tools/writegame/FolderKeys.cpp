@@ -2,7 +2,6 @@
 
 #include "writegame/SourceText.h"
 
-#include "io/FileSystem.h"
 #include "lang/Exception.h"
 #include "util/AES.h"
 extern "C"
@@ -13,15 +12,10 @@ extern "C"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 
 namespace writegame
 {
@@ -177,41 +171,6 @@ FolderKeys FolderKeys::fromConfig(const std::string& text, const std::string& fi
         lua_pop(L, 1);
     }
     return keys;
-}
-
-bool FolderKeys::folderHoldsOthers(const std::string& sourceFolder, const std::string& gameFolder)
-{
-    namespace fs = std::filesystem;
-    auto fail = [](const std::string& message) { throw lang::Exception(lang::Format("{0}", message)); };
-    if (!fs::is_directory(sourceFolder))
-        fail(sourceFolder + ": not a folder of game sources");
-    const fs::path keyFile = fs::path(sourceFolder) / FILE_NAME;
-    const fs::path config = fs::path(gameFolder) / "config.lua";
-    if (!fs::exists(fs::symlink_status(keyFile)) || !fs::exists(fs::symlink_status(config)))
-        return false;
-    // A link to a key file is followed, as the write follows it; a config.lua is read only as a
-    // bounded regular file.
-    if (!fs::is_regular_file(fs::status(keyFile)))
-        fail(keyFile.string() + ": not a file; the game's data keys are kept in it");
-    std::ifstream in(keyFile, std::ios::binary);
-    std::ostringstream keyText;
-    keyText << in.rdbuf();
-    if (!in || in.bad())
-        fail(keyFile.string() + ": cannot be read (" + std::strerror(errno) + ")");
-    const FolderKeys keys = parse(keyText.str(), keyFile.string());
-    std::string configText;
-    if (!io::readRegularFile(config.string(), MAX_CONFIG_BYTES, configText))
-    {
-        const int error = errno;
-        const std::string what = "a config.lua of write_game's";
-        if (error == EFBIG)
-            fail(config.string() + ": larger than " + what + " is (" + std::to_string(MAX_CONFIG_BYTES) +
-                 " bytes)");
-        if (error == ELOOP || error == EINVAL)
-            fail(config.string() + ": not a regular file, as " + what + " is");
-        fail(config.string() + ": cannot be read (" + std::strerror(error) + ")");
-    }
-    return !keys.sameAs(fromConfig(configText, config.string()));
 }
 
 std::string FolderKeys::newKey()

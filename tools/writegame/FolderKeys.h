@@ -40,11 +40,6 @@ public:
     /// assignment counts and nothing else happens. Throws lang::Exception naming `fileName` when it
     /// does not run or either key is not 64 hexadecimal digits.
     static FolderKeys fromConfig(const std::string& text, const std::string& fileName);
-    /// Whether the config.lua in `gameFolder` sets other keys than the key
-    /// file in `sourceFolder`, each read as a write reads it: the keys that
-    /// keep a write out of that folder. False when either file is missing.
-    /// Throws lang::Exception naming a file that cannot be read.
-    static bool folderHoldsOthers(const std::string& sourceFolder, const std::string& gameFolder);
 
     /// A new key from the system's random source.
     static std::string newKey();

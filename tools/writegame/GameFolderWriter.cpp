@@ -427,6 +427,21 @@ std::pair<int, int> imageSize(const std::string& bytes, const std::string& name)
 
 /// Refuses the config.lua `text` written from `settings` unless a later
 /// write reads `keys` back from it, at `place`, within its bounds.
+/// The keys of the key file in the sources; a link to it is followed.
+FolderKeys keysOfSources(const fs::path& keyFile)
+{
+    if (!fs::is_regular_file(fs::status(keyFile)))
+        fail(keyFile.string() + ": not a file; the game's data keys are kept in it");
+    return FolderKeys::parse(readFile(keyFile), keyFile.string());
+}
+
+/// The keys of a game folder's config.lua, read only as a bounded regular file.
+FolderKeys keysOfFolder(const fs::path& config)
+{
+    return FolderKeys::fromConfig(
+        readBounded(config, FolderKeys::MAX_CONFIG_BYTES, "a config.lua of write_game's"), config.string());
+}
+
 void checkConfig(const std::string& text, const FolderKeys& keys, const std::string& settings,
                  const std::string& place)
 {
@@ -507,6 +522,17 @@ void GameFolderWriter::write()
     commit(gamePath, entriesToKeep(gamePath), keepKeys ? &keys : nullptr, keyFile);
     if (madeKeys)
         newKeysSaves = settings.get("publisher") + "/" + settings.get("product");
+}
+
+bool GameFolderWriter::holdsOtherKeys() const
+{
+    if (!fs::is_directory(source))
+        fail(source + ": not a folder of game sources");
+    const fs::path keyFile = fs::path(source) / FolderKeys::FILE_NAME;
+    const fs::path config = fs::path(game) / "config.lua";
+    if (!fs::exists(fs::symlink_status(keyFile)) || !fs::exists(fs::symlink_status(config)))
+        return false;
+    return !keysOfSources(keyFile).sameAs(keysOfFolder(config));
 }
 
 void GameFolderWriter::interrupt()
@@ -613,19 +639,11 @@ FolderKeys GameFolderWriter::keysOf(const fs::path& keyFile, const fs::path& gam
     const fs::path config = gamePath / "config.lua";
     const bool folderKeys = (earlier == Earlier::RECORDED || earlier == Earlier::UNRECORDED) &&
                             fs::exists(fs::symlink_status(config));
-    auto keysOfFolder = [&]
-    {
-        return FolderKeys::fromConfig(
-            readBounded(config, FolderKeys::MAX_CONFIG_BYTES, "a config.lua of write_game's"),
-            config.string());
-    };
     if (fs::exists(fs::symlink_status(keyFile)))
     {
-        if (!fs::is_regular_file(fs::status(keyFile)))
-            fail(keyFile.string() + ": not a file; the game's data keys are kept in it");
-        const FolderKeys keys = FolderKeys::parse(readFile(keyFile), keyFile.string());
+        const FolderKeys keys = keysOfSources(keyFile);
         // Its players' saves read with the folder's keys only.
-        if (folderKeys && !keys.sameAs(keysOfFolder()))
+        if (folderKeys && !keys.sameAs(keysOfFolder(config)))
             fail(config.string() + ": holds other data keys than " + keyFile.string() +
                  ", and the saves of the game written there read with its own only; write into another "
                  "folder, or put the scriptDataKey and saveDataKey of this config.lua in " +
@@ -636,7 +654,7 @@ FolderKeys GameFolderWriter::keysOf(const fs::path& keyFile, const fs::path& gam
     // A folder written before the keys were kept with the sources: its keys
     // read its players' saves, so they become the game's.
     if (folderKeys)
-        return keysOfFolder();
+        return keysOfFolder(config);
     made = true;
     return FolderKeys::made();
 }

@@ -63,6 +63,13 @@ public:
     /// "<publisher>/<product>" below the data folder; empty when it made none.
     const std::string& savesOfNewKeys() const { return newKeysSaves; }
 
+    /// Whether the game folder's config.lua sets other keys than the key
+    /// file of the sources, each read as a write reads it: the keys that
+    /// keep a write out of that folder. False when either file is missing.
+    /// Writes nothing; throws lang::Exception naming a file that cannot be
+    /// read.
+    bool holdsOtherKeys() const;
+
     /// Stops every write at its next step, removing what it began: a failed
     /// write then. A write whose new folder is being put in place goes on
     /// to its end. Safe in a signal handler.

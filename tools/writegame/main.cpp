@@ -60,7 +60,7 @@ int keysDiffer(const std::string& source, const std::string& game)
 {
     try
     {
-        return writegame::FolderKeys::folderHoldsOthers(source, game) ? 0 : 1;
+        return writegame::GameFolderWriter(source, game, std::string()).holdsOtherKeys() ? 0 : 1;
     }
     catch (const std::exception& e)
     {
