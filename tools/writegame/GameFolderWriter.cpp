@@ -425,8 +425,6 @@ std::pair<int, int> imageSize(const std::string& bytes, const std::string& name)
     }
 }
 
-/// Refuses the config.lua `text` written from `settings` unless a later
-/// write reads `keys` back from it, at `place`, within its bounds.
 /// The keys of the key file in the sources; a link to it is followed.
 FolderKeys keysOfSources(const fs::path& keyFile)
 {
@@ -442,6 +440,8 @@ FolderKeys keysOfFolder(const fs::path& config)
         readBounded(config, FolderKeys::MAX_CONFIG_BYTES, "a config.lua of write_game's"), config.string());
 }
 
+/// Refuses the config.lua `text` written from `settings` unless a later
+/// write reads `keys` back from it, at `place`, within its bounds.
 void checkConfig(const std::string& text, const FolderKeys& keys, const std::string& settings,
                  const std::string& place)
 {
