@@ -1,18 +1,18 @@
 #pragma once
 
+#include "writegame/FolderEntries.h"
 #include "writegame/FolderKeys.h"
 #include "writegame/FolderRecord.h"
+#include "writegame/GameOutputs.h"
 
-#include <cstdint>
 #include <filesystem>
-#include <map>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace writegame
 {
+
+class WriteLeftovers;
 
 /// Writes a runnable game folder from a folder of plain sources:
 ///   game.txt          the settings (GameSettings) -> config.lua with the
@@ -85,19 +85,6 @@ protected:
     virtual void afterPutInPlace() {}
 
 private:
-    /// A file of the game folder: made here, or copied as it is from a source.
-    struct Output
-    {
-        /// Relative to the game folder.
-        std::string name;
-        std::string bytes;
-        /// The source copied into it, read only when it is written; empty
-        /// when `bytes` are the file's.
-        std::string copiedFrom;
-        /// The size of `copiedFrom` when it was looked at.
-        uint64_t size = 0;
-    };
-
     /// What is at the game folder's place before the write.
     enum class Earlier
     {
@@ -109,42 +96,28 @@ private:
         UNRECORDED,
     };
 
-    /// Removes the temporaries that ended writers left beside `place`, but
-    /// keeps an earlier folder swapped out with something in it that would
-    /// be lost; warns of the earlier folders kept there.
-    void removeLeftovers(const std::filesystem::path& place) const;
     void readEarlier(const std::filesystem::path& gamePath);
     /// The game's keys; `keep` tells whether the sources have no key file yet.
     FolderKeys keysOf(const std::filesystem::path& keyFile, const std::filesystem::path& gamePath, bool& keep,
                       bool& made) const;
-    void addSources(const std::string& scriptKey);
-    void addEffects(const std::string& shaderPath);
-    /// Adds the file at `target` (relative to the game folder); `from` names
-    /// its source in faults.
-    void addOutput(const std::string& target, std::string bytes, const std::string& from);
-    /// Adds the file at `target` copied as it is from the source file
-    /// `file`, which is looked at now and read when it is written.
-    void addCopy(const std::string& target, const std::string& file);
-    /// The name of `target` in the game folder, checked and taken.
-    std::string outputName(const std::string& target, const std::string& from);
     /// The entries of the earlier folder to take along, parents first.
     std::vector<std::string> entriesToKeep(const std::filesystem::path& gamePath) const;
-    void commit(const std::filesystem::path& gamePath, const std::vector<std::string>& kept,
-                const FolderKeys* newKeys, const std::filesystem::path& keyFile);
+    void commit(const std::filesystem::path& gamePath, const WriteLeftovers& leftovers,
+                const std::vector<std::string>& kept, const FolderKeys* newKeys,
+                const std::filesystem::path& keyFile);
     /// Writes the key file into the sources, never over one that is there.
     void keepKeys(const FolderKeys& keys, const std::filesystem::path& keyFile) const;
 
     std::string source;
     std::string game;
     std::string effects;
-    std::vector<Output> outputs;
-    std::set<std::string> outputNames;
+    GameOutputs outputs;
     Earlier earlier = Earlier::NOTHING;
     std::string newKeysSaves;
     FolderRecord record;
     /// Every entry of the earlier folder when it was looked through, with
     /// the size and time of each file: what the write may remove.
-    std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>> earlierEntries;
+    FolderEntries earlierEntries;
 };
 
 } // namespace writegame

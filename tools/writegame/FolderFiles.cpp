@@ -1,0 +1,142 @@
+#include "writegame/FolderFiles.h"
+
+#include "writegame/WriteStop.h"
+
+#include "io/FileSystem.h"
+#include "lang/Exception.h"
+#include "util/SHA1.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace writegame
+{
+
+void FolderFiles::fail(const std::string& message)
+{
+    throw lang::Exception(lang::Format("{0}", message));
+}
+
+std::string FolderFiles::read(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes;
+    // Read straight into its place: the file is held once.
+    std::error_code unknown;
+    const uintmax_t size = fs::file_size(path, unknown);
+    if (!unknown && size < bytes.max_size())
+        bytes.reserve(static_cast<size_t>(size));
+    std::vector<char> buffer(size_t(1) << 16);
+    while (in)
+    {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        bytes.append(buffer.data(), static_cast<size_t>(in.gcount()));
+    }
+    if (in.bad() || !in.eof())
+        fail(path.string() + ": cannot be read (" + std::strerror(errno) + ")");
+    return bytes;
+}
+
+std::string FolderFiles::readBounded(const fs::path& path, size_t maxBytes, const std::string& what)
+{
+    std::string bytes;
+    if (io::readRegularFile(path.string(), maxBytes, bytes))
+        return bytes;
+    const int error = errno;
+    if (error == EFBIG)
+        fail(path.string() + ": larger than " + what + " is (" + std::to_string(maxBytes) + " bytes)");
+    if (error == ELOOP || error == EINVAL)
+        fail(path.string() + ": not a regular file, as " + what + " is");
+    fail(path.string() + ": cannot be read (" + std::strerror(error) + ")");
+}
+
+void FolderFiles::write(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        fail(path.string() + ": cannot be written (" + std::strerror(errno) + ")");
+}
+
+std::string FolderFiles::sha1Of(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    util::SHA1 hash;
+    std::vector<char> buffer(size_t(1) << 16);
+    while (in)
+    {
+        WriteStop::check();
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        hash.add(buffer.data(), static_cast<size_t>(in.gcount()));
+    }
+    if (in.bad() || !in.eof())
+        fail(path.string() + ": cannot be read (" + std::strerror(errno) + ")");
+    return hash.finish();
+}
+
+bool FolderFiles::sameBytes(const fs::path& a, const fs::path& b)
+{
+    if (fs::file_size(a) != fs::file_size(b))
+        return false;
+    std::ifstream inA(a, std::ios::binary);
+    std::ifstream inB(b, std::ios::binary);
+    std::vector<char> bufferA(size_t(1) << 16);
+    std::vector<char> bufferB(bufferA.size());
+    while (inA && inB)
+    {
+        inA.read(bufferA.data(), static_cast<std::streamsize>(bufferA.size()));
+        inB.read(bufferB.data(), static_cast<std::streamsize>(bufferB.size()));
+        if (inA.gcount() != inB.gcount() ||
+            !std::equal(bufferA.begin(), bufferA.begin() + inA.gcount(), bufferB.begin()))
+            return false;
+    }
+    if (inA.bad() || inB.bad())
+        fail(a.string() + ": cannot be read (" + std::strerror(errno) + ")");
+    return inA.eof() && inB.eof();
+}
+
+bool FolderFiles::removeWhole(const fs::path& folder)
+{
+    std::error_code error;
+    fs::remove_all(folder, error);
+    if (!error)
+        return true;
+    // No link is followed, the top one neither: it goes as a link, and
+    // what it leads to keeps its mode.
+    std::vector<fs::path> pending;
+    if (fs::is_directory(fs::symlink_status(folder, error)))
+        pending.push_back(folder);
+    while (!pending.empty())
+    {
+        const fs::path next = pending.back();
+        pending.pop_back();
+        std::error_code denied;
+        fs::permissions(next, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow,
+                        denied);
+        for (fs::directory_iterator it(next, error); !error && it != fs::directory_iterator();
+             it.increment(error))
+            if (fs::is_directory(it->symlink_status(error)))
+                pending.push_back(it->path());
+        error.clear();
+    }
+    fs::remove_all(folder, error);
+    return !error;
+}
+
+bool FolderFiles::within(const fs::path& inner, const fs::path& outer)
+{
+    auto o = outer.begin();
+    auto i = inner.begin();
+    for (; o != outer.end() && !o->empty(); ++o, ++i)
+        if (i == inner.end() || *i != *o)
+            return false;
+    return true;
+}
+
+} // namespace writegame

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace writegame
+{
+
+/// The file steps of a write: files read whole or bounded, written,
+/// hashed and compared, folders removed. Faults throw lang::Exception
+/// naming the file.
+class FolderFiles
+{
+public:
+    /// Throws lang::Exception with `message`.
+    [[noreturn]] static void fail(const std::string& message);
+
+    static std::string read(const std::filesystem::path& path);
+
+    /// The regular file at `path`, no link followed, of at most `maxBytes`;
+    /// `what` says what it is in faults.
+    static std::string readBounded(const std::filesystem::path& path, size_t maxBytes,
+                                   const std::string& what);
+
+    static void write(const std::filesystem::path& path, const std::string& bytes);
+
+    /// The SHA-1 of the file at `path`, read in pieces, between which a write stops.
+    static std::string sha1Of(const std::filesystem::path& path);
+
+    /// Whether the regular files `a` and `b` hold the same bytes.
+    static bool sameBytes(const std::filesystem::path& a, const std::filesystem::path& b);
+
+    /// Removes `folder` and everything in it; folders without write
+    /// permission get it first, as the write took them along. False when
+    /// something stays.
+    static bool removeWhole(const std::filesystem::path& folder);
+
+    /// Whether `inner` is `outer` or lies below it.
+    static bool within(const std::filesystem::path& inner, const std::filesystem::path& outer);
+};
+
+} // namespace writegame

@@ -1,0 +1,181 @@
+#include "writegame/GameOutputs.h"
+
+#include "writegame/ContainerWriter.h"
+#include "writegame/FileCopy.h"
+#include "writegame/FolderFiles.h"
+#include "writegame/FolderKeys.h"
+#include "writegame/FolderRecord.h"
+#include "writegame/FrameList.h"
+
+#include "img/ImageReader.h"
+#include "io/AppDataOutputStream.h"
+#include "io/ByteArrayInputStream.h"
+#include "io/FileFormat.h"
+#include "lang/Exception.h"
+#include "lang/Ptr.h"
+extern "C"
+{
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace writegame
+{
+
+namespace
+{
+
+bool hasSuffix(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+/// Compiles the script without running it, so that a syntax error names
+/// its file and line now rather than when the game starts.
+void checkLua(const std::string& text, const std::string& name)
+{
+    if (!text.empty() && text[0] == '\x1b')
+        FolderFiles::fail(name + ": a precompiled chunk; the game loads Lua source text only");
+    std::unique_ptr<lua_State, void (*)(lua_State*)> state(luaL_newstate(), lua_close);
+    if (!state)
+        FolderFiles::fail(name + ": out of memory");
+    const std::string chunkName = "@" + name;
+    if (luaL_loadbuffer(state.get(), text.data(), text.size(), chunkName.c_str()) != 0)
+        FolderFiles::fail(lua_tostring(state.get(), -1));
+}
+
+/// The size of the PNG image `bytes` from `name`.
+std::pair<int, int> imageSize(const std::string& bytes, const std::string& name)
+{
+    try
+    {
+        lang::Ptr<io::ByteArrayInputStream> in(
+            new io::ByteArrayInputStream(bytes.data(), static_cast<int>(bytes.size())));
+        img::ImageReader reader(in.get(), io::FileFormat::PNG);
+        return {reader.getWidth(), reader.getHeight()};
+    }
+    catch (const lang::Exception& e)
+    {
+        FolderFiles::fail(name + ": not a readable PNG image: " + e.what());
+    }
+}
+
+} // namespace
+
+void GameOutputs::addSources(const std::string& root, const std::string& settings,
+                             const std::string& scriptKey)
+{
+    std::vector<fs::path> files;
+    fs::recursive_directory_iterator it(root, fs::directory_options::follow_directory_symlink);
+    for (; it != fs::recursive_directory_iterator(); ++it)
+    {
+        if (it->path().filename().string()[0] == '.')
+        {
+            if (it->is_directory())
+                it.disable_recursion_pending();
+            continue;
+        }
+        // A key file that another write is saving.
+        if (it->is_regular_file() &&
+            !io::AppDataOutputStream::isTemporaryName(it->path().filename().string()))
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+
+    for (const fs::path& file : files)
+    {
+        const std::string relative = file.lexically_relative(root).generic_string();
+        const std::string shown = file.string();
+        if (relative == settings || relative == FolderKeys::FILE_NAME)
+            continue;
+        if (relative == "config.lua")
+            FolderFiles::fail(shown + ": config.lua is written from " + settings +
+                              "; put the settings there");
+        if (!hasSuffix(relative, ".lua") && !hasSuffix(relative, ".frames"))
+        {
+            addCopy(relative, shown);
+            continue;
+        }
+        std::string target = relative;
+        std::string bytes = FolderFiles::read(file);
+        if (hasSuffix(relative, ".lua"))
+        {
+            checkLua(bytes, shown);
+            bytes = FolderKeys::encrypt(scriptKey, bytes);
+        }
+        else if (hasSuffix(relative, ".frames"))
+        {
+            fs::path image = file;
+            image.replace_extension(".png");
+            if (!fs::is_regular_file(image))
+                FolderFiles::fail(shown + ": its image " + image.string() + " is missing");
+            const std::pair<int, int> size = imageSize(FolderFiles::read(image), image.string());
+            const std::vector<Frame> frames = FrameList::parse(bytes, shown, size.first, size.second);
+            bytes = std::string();
+            const ContainerWriter::Bytes sheet =
+                ContainerWriter::spriteSheet(image.filename().string(), frames);
+            bytes.assign(sheet.begin(), sheet.end());
+            target = fs::path(relative).replace_extension(".dat").generic_string();
+        }
+        add(target, std::move(bytes), shown);
+    }
+}
+
+void GameOutputs::addEffects(const std::string& folder, const std::string& shaderPath)
+{
+    if (!fs::is_directory(folder))
+        FolderFiles::fail(folder + ": not a folder of effect files");
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
+            files.push_back(entry.path());
+    if (files.empty())
+        FolderFiles::fail(folder + ": holds no effect files");
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files)
+        addCopy((fs::path(shaderPath) / "gl" / file.filename()).generic_string(), file.string());
+}
+
+void GameOutputs::add(const std::string& target, std::string bytes, const std::string& from)
+{
+    Output output;
+    output.name = take(target, from);
+    output.bytes = std::move(bytes);
+    outputs.push_back(std::move(output));
+}
+
+void GameOutputs::addCopy(const std::string& target, const std::string& file)
+{
+    Output output;
+    output.name = take(target, file);
+    output.copiedFrom = file;
+    output.size = FileCopy::look(file);
+    outputs.push_back(std::move(output));
+}
+
+std::string GameOutputs::take(const std::string& target, const std::string& from)
+{
+    // Every name stays inside the game folder whatever the settings hold.
+    const fs::path normal = fs::path(target).lexically_normal();
+    const std::string name = normal.generic_string();
+    if (normal.empty() || !normal.is_relative() || *normal.begin() == ".." || name.back() == '/')
+        FolderFiles::fail(from + ": " + target + " lies outside the game folder");
+    if (*normal.begin() == FolderRecord::FILE_NAME)
+        FolderFiles::fail(from + ": " + name + " would take the place of write_game's record");
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20)
+            FolderFiles::fail(from + ": a control byte in the name " + name);
+    if (!names.insert(name).second)
+        FolderFiles::fail(from + ": " + name + " is written from another source as well");
+    return name;
+}
+
+} // namespace writegame

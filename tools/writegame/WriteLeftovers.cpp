@@ -1,0 +1,189 @@
+#include "writegame/WriteLeftovers.h"
+
+#include "writegame/AtomicRename.h"
+#include "writegame/FolderEntries.h"
+#include "writegame/FolderFiles.h"
+#include "writegame/FolderKeys.h"
+#include "writegame/FolderRecord.h"
+#include "writegame/SourceText.h"
+
+#include "io/AppDataOutputStream.h"
+#include "lang/Exception.h"
+#include "lang/Log.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace writegame
+{
+
+namespace
+{
+
+/// Between the name and the writer's id of a temporary beside its place.
+const char* const TEMPORARY_INFIX = ".write_game-";
+/// After the infix, in place of the writer's id, on an earlier folder kept
+/// on purpose: no later write removes it.
+const char* const KEPT_MARK = "earlier-";
+/// Before the writer's id on the whole new folder just before it is swapped
+/// in, and so on the earlier folder right after: a later write removes it
+/// only once it found nothing there that would be lost.
+const char* const SWAP_MARK = "swap-";
+
+} // namespace
+
+WriteLeftovers::WriteLeftovers(fs::path place, std::string game)
+    : place(std::move(place)), game(std::move(game))
+{
+}
+
+fs::path WriteLeftovers::temporary(bool swapping) const
+{
+    return place.parent_path() /
+           ("." + place.filename().string() + TEMPORARY_INFIX + (swapping ? SWAP_MARK : "") +
+            std::to_string(AtomicRename::processId()) + "-" + FolderKeys::newKey().substr(0, 12));
+}
+
+long WriteLeftovers::writerOf(const std::string& name, bool& swapped) const
+{
+    swapped = false;
+    const std::string head = "." + place.filename().string() + TEMPORARY_INFIX;
+    if (name.compare(0, head.size(), head) != 0)
+        return 0;
+    std::string rest = name.substr(head.size());
+    if (rest.compare(0, std::strlen(KEPT_MARK), KEPT_MARK) == 0)
+        return -1;
+    if (rest.compare(0, std::strlen(SWAP_MARK), SWAP_MARK) == 0)
+    {
+        swapped = true;
+        rest = rest.substr(std::strlen(SWAP_MARK));
+    }
+    const size_t dash = rest.find('-');
+    long writer = 0;
+    if (dash == std::string::npos || dash == 0 || dash > 9 || rest[0] == '0' ||
+        !SourceText::decimal(rest.substr(0, dash), false, writer) || rest.size() != dash + 13)
+        return 0;
+    return writer;
+}
+
+void WriteLeftovers::removeEnded() const
+{
+    // Listed first: a folder kept below is not named twice.
+    std::vector<fs::path> names;
+    std::error_code error;
+    for (fs::directory_iterator it(place.parent_path(), error); !error && it != fs::directory_iterator();
+         it.increment(error))
+        names.push_back(it->path());
+    for (const fs::path& path : names)
+    {
+        bool swapped = false;
+        const long writer = writerOf(path.filename().string(), swapped);
+        if (writer < 0)
+            LANG_LOG_WARNING("%s: the earlier folder of %s, kept as it changed while a write went on; take "
+                             "what you need from it and remove it\n",
+                             path.string().c_str(), game.c_str());
+        if (writer <= 0 || !io::AppDataOutputStream::writerHasEnded(writer))
+            continue;
+        // A writer that ended between the swap and its look at the earlier
+        // folder left that folder here, with what changed meanwhile.
+        if (swapped && fs::is_directory(fs::symlink_status(path, error)))
+        {
+            std::string changes;
+            try
+            {
+                changes = FolderEntries::listOf(unaccountedIn(path));
+            }
+            catch (const fs::filesystem_error& e)
+            {
+                changes = e.what();
+            }
+            catch (const lang::Exception& e)
+            {
+                changes = e.what();
+            }
+            if (!changes.empty())
+            {
+                LANG_LOG_WARNING(
+                    "%s: left by a write of %s that ended as it put the new folder in place, and "
+                    "holds what the game folder does not (%s); kept as %s\n",
+                    path.string().c_str(), game.c_str(), changes.c_str(),
+                    keepAsEarlier(path).string().c_str());
+                continue;
+            }
+        }
+        if (!FolderFiles::removeWhole(path))
+            LANG_LOG_WARNING("%s: left by a write that ended and cannot be removed\n", path.string().c_str());
+    }
+}
+
+std::vector<std::string> WriteLeftovers::unaccountedIn(const fs::path& folder) const
+{
+    FolderRecord record;
+    try
+    {
+        const fs::path recordPath = folder / FolderRecord::FILE_NAME;
+        record = FolderRecord::parse(
+            FolderFiles::readBounded(recordPath, FolderRecord::MAX_BYTES, "write_game's record"),
+            recordPath.string());
+    }
+    catch (const lang::Exception&)
+    {
+        // None, or one that tells nothing: every file is compared.
+    }
+    const std::set<std::string> recordedFolders = record.folders();
+    std::vector<std::string> unaccounted;
+    for (fs::recursive_directory_iterator it(folder); it != fs::recursive_directory_iterator(); ++it)
+    {
+        const std::string relative = it->path().lexically_relative(folder).generic_string();
+        if (relative == FolderRecord::FILE_NAME)
+            continue;
+        const fs::file_status status = it->symlink_status();
+        const fs::path current = place / relative;
+        std::error_code missing;
+        const fs::file_status currentStatus = fs::symlink_status(current, missing);
+        bool accounted = false;
+        if (fs::is_directory(status))
+            accounted = recordedFolders.count(relative) != 0 || fs::is_directory(currentStatus);
+        else if (fs::is_symlink(status))
+            accounted =
+                fs::is_symlink(currentStatus) && fs::read_symlink(it->path()) == fs::read_symlink(current);
+        else if (fs::is_regular_file(status))
+        {
+            // Cheapest first: the same file, then one read, then two.
+            const bool currentFile = fs::is_regular_file(currentStatus);
+            const FolderRecord::File* written = record.find(relative);
+            accounted = (currentFile && fs::equivalent(it->path(), current)) ||
+                        (written && written->size == fs::file_size(it->path()) &&
+                         written->sha1 == FolderFiles::sha1Of(it->path())) ||
+                        (currentFile && FolderFiles::sameBytes(it->path(), current));
+        }
+        if (!accounted)
+            unaccounted.push_back(relative);
+    }
+    std::sort(unaccounted.begin(), unaccounted.end());
+    return unaccounted;
+}
+
+fs::path WriteLeftovers::keepAsEarlier(const fs::path& folder) const
+{
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        const fs::path kept = place.parent_path() / ("." + place.filename().string() + TEMPORARY_INFIX +
+                                                     KEPT_MARK + FolderKeys::newKey().substr(0, 12));
+        try
+        {
+            if (AtomicRename::moveIfAbsent(folder.string(), kept.string()))
+                return kept;
+        }
+        catch (const lang::Exception&)
+        {
+            break;
+        }
+    }
+    return folder;
+}
+
+} // namespace writegame

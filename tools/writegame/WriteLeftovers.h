@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace writegame
+{
+
+/// The temporaries that writes of a game folder put beside its place,
+/// named ".<name>.write_game-<writer>-<random>": the new folder being
+/// staged, the same under a swap mark once it is about to be swapped in
+/// (and so the earlier folder right after), and earlier folders kept on
+/// purpose. What an ended writer left goes at the next write, but for an
+/// earlier folder that holds what the game folder does not: that one is
+/// kept, and named at every write until it is gone.
+class WriteLeftovers
+{
+public:
+    /// `place` is the game folder's canonical path; `game` names it in warnings.
+    WriteLeftovers(std::filesystem::path place, std::string game);
+
+    /// A name beside the place that nothing else uses, marked with this
+    /// process's id; `swapping` marks the whole new folder about to be
+    /// swapped in.
+    std::filesystem::path temporary(bool swapping = false) const;
+
+    /// Removes what ended writers left, but keeps an earlier folder that
+    /// was swapped out with something in it that would be lost; warns of
+    /// the earlier folders kept.
+    void removeEnded() const;
+
+    /// The entries of `folder`, a whole game folder swapped out of the
+    /// place, that would be lost with it, sorted: all but the files of its
+    /// own record as recorded, and what the folder at the place holds as
+    /// well (the same file or bytes, a folder, a link to the same target).
+    /// Throws when it cannot be looked through.
+    std::vector<std::string> unaccountedIn(const std::filesystem::path& folder) const;
+
+    /// Moves `folder`, an earlier folder of the place, to a name that no
+    /// later write removes; the name it has then.
+    std::filesystem::path keepAsEarlier(const std::filesystem::path& folder) const;
+
+private:
+    /// The writer's id in the temporary name `name`; 0 when it is not one,
+    /// -1 for an earlier folder kept on purpose. `swapped` tells whether
+    /// the name is one of a folder being swapped.
+    long writerOf(const std::string& name, bool& swapped) const;
+
+    std::filesystem::path place;
+    std::string game;
+};
+
+} // namespace writegame
