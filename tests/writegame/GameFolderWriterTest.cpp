@@ -33,7 +33,9 @@ extern "C"
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -689,8 +691,9 @@ TEST_F(GameFolderWriterTest, WhatChangesWhileTheFolderIsWrittenIsKeptWithTheEarl
         {"nothing changes", [] {}, false, "", "", "first"},
         {"a new capture", [&] { test::writeFile(game + "/capture2.png", "second"); }, true, "capture2.png",
          "second", "first"},
-        {"a capture written again", [&] { test::writeFile(game + "/capture.png", "first, then more"); }, true,
-         "capture.png", "first, then more", "first, then more"},
+        // The same file came along: nothing is lost with the earlier folder.
+        {"a capture written again", [&] { test::writeFile(game + "/capture.png", "first, then more"); },
+         false, "", "", "first, then more"},
         {"a capture replaced",
          [&]
          {
@@ -716,6 +719,7 @@ TEST_F(GameFolderWriterTest, WhatChangesWhileTheFolderIsWrittenIsKeptWithTheEarl
         if (!c.kept)
         {
             EXPECT_TRUE(warnings.empty());
+            test::writeFile(game + "/capture.png", "first");
             continue;
         }
         EXPECT_EQ(test::readFile(earlier[0] + "/" + c.file), c.bytes);
@@ -973,7 +977,8 @@ TEST_F(GameFolderWriterTest, TheProgramShowsEveryWarning)
     std::string error;
     ASSERT_EQ(0, runProgram(out, error)) << error;
     EXPECT_EQ("write_game: warning: " + kept + ": the earlier folder of " + game +
-                  ", kept as it changed while a write went on; take what you need from it and remove it\n",
+                  ", kept as it changed while a write went on, holds what the game folder does not "
+                  "(capture.png); take what you need from it and remove it\n",
               error);
     EXPECT_EQ("a capture of the earlier folder", test::readFile(kept + "/capture.png"));
 }
@@ -994,7 +999,7 @@ TEST_F(GameFolderWriterTest, AFileThatAppearsInAnEmptyFolderWhileItIsWrittenIsKe
     ASSERT_EQ(1u, kept.size());
     EXPECT_EQ("x", test::readFile(kept[0] + "/important.txt"));
     const std::vector<std::string> warnings = log.takeMessages(lang::log::WARNING);
-    ASSERT_EQ(1u, warnings.size());
+    ASSERT_EQ(1u, warnings.size()) << testing::PrintToString(warnings);
     EXPECT_NE(std::string::npos, warnings[0].find(kept[0])) << warnings[0];
     EXPECT_NE(std::string::npos, warnings[0].find("(important.txt)")) << warnings[0];
 }
@@ -1007,12 +1012,20 @@ TEST_F(GameFolderWriterTest, TheWarningOfAFolderThatChangedNamesWhatChanged)
     {
         const char* name;
         std::function<void()> change;
+        /// What the warning names; null when the earlier folder goes unnamed.
         const char* named;
     };
     const Case cases[] = {
-        {"a capture written again", [&] { test::writeFile(game + "/capture.png", "first, then more"); },
+        {"a capture written again, which came along as itself",
+         [&] { test::writeFile(game + "/capture.png", "first, then more"); }, nullptr},
+        {"a capture gone, which the new folder holds", [&] { fs::remove(game + "/capture.png"); }, nullptr},
+        {"a capture replaced",
+         [&]
+         {
+             test::writeFile(game + "/capture.new", "replaced");
+             fs::rename(game + "/capture.new", game + "/capture.png");
+         },
          "(capture.png)"},
-        {"a capture gone", [&] { fs::remove(game + "/capture.png"); }, "(capture.png)"},
         {"a new folder of captures, named once",
          [&]
          {
@@ -1034,8 +1047,16 @@ TEST_F(GameFolderWriterTest, TheWarningOfAFolderThatChangedNamesWhatChanged)
         test::CapturingLogListener log;
         ChangingWriter(source, game, effects, c.change).write();
         const std::vector<std::string> warnings = log.takeMessages(lang::log::WARNING);
-        ASSERT_EQ(1u, warnings.size());
-        EXPECT_NE(std::string::npos, warnings[0].find(c.named)) << warnings[0];
+        if (!c.named)
+        {
+            EXPECT_EQ(std::vector<std::string>(), warnings);
+            EXPECT_EQ(std::vector<std::string>(), leftovers());
+        }
+        else
+        {
+            ASSERT_EQ(1u, warnings.size());
+            EXPECT_NE(std::string::npos, warnings[0].find(c.named)) << warnings[0];
+        }
         for (const std::string& left : leftovers())
             fs::remove_all(left);
         test::writeFile(game + "/capture.png", "first");
@@ -1659,3 +1680,162 @@ TEST_F(GameFolderWriterTest, ARecordPastItsBoundIsAnErrorThatReadsNoMoreThanIt)
 }
 
 } // namespace
+
+TEST_F(GameFolderWriterTest, WritesOfOneFolderStartedTogetherTakeTurns)
+{
+    write();
+    const std::vector<std::string> command = program();
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<test::ChildProcess>> writes;
+        for (int i = 0; i < 4; ++i)
+            writes.push_back(std::make_unique<test::ChildProcess>(
+                command, std::map<std::string, std::string>{}, root.getPath(),
+                root.file("stderr" + std::to_string(i) + ".txt")));
+        for (int i = 0; i < 4; ++i)
+        {
+            ASSERT_TRUE(writes[i]->wait(120));
+            const std::string error = test::readFile(root.file("stderr" + std::to_string(i) + ".txt"));
+            EXPECT_EQ(0, writes[i]->exitStatus()) << error;
+            EXPECT_EQ(std::string::npos, error.find("warning")) << error;
+            fs::remove(root.file("stderr" + std::to_string(i) + ".txt"));
+        }
+        EXPECT_EQ(std::vector<std::string>(), leftovers());
+        EXPECT_TRUE(test::exists(game + "/config.lua"));
+    }
+}
+
+TEST_F(GameFolderWriterTest, AStopWhileWaitingForTheTurnEndsTheWriteAndLeavesNothing)
+{
+    write();
+    const std::map<std::string, std::string> before = snapshot();
+    const std::vector<std::string> command = program();
+    // Another write's turn, held for as long as the test needs it.
+    const int turn = ::open(root.getPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_LE(0, turn);
+    ASSERT_EQ(0, ::flock(turn, LOCK_EX));
+    test::ChildProcess child(command, {}, root.getPath(), root.file("stderr.txt"));
+    EXPECT_TRUE(test::waitFor(
+        60, [&] { return test::readFile(root.file("stderr.txt")).find("waiting") != std::string::npos; }));
+    child.signal(SIGINT);
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_TRUE(child.wait(60));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - signalled;
+    ::close(turn);
+    EXPECT_LT(took.count(), 1.0);
+    EXPECT_EQ(-SIGINT, child.exitStatus());
+    const std::string error = test::readFile(root.file("stderr.txt"));
+    EXPECT_EQ("write_game: " + game +
+                  ": waiting for another write beside it to end\n"
+                  "write_game: interrupted; what the write had begun is removed\n",
+              error);
+    EXPECT_EQ(before, snapshot());
+    EXPECT_EQ(std::vector<std::string>(), leftovers());
+}
+
+TEST_F(GameFolderWriterTest, AStopWhileALeftoverIsLookedThroughLeavesItForTheNextWrite)
+{
+    // What a write killed right after its swap left: the earlier folder,
+    // the same as the game folder, a large file among them, whose record
+    // entry does not match it, so that it is hashed and then compared.
+    write();
+    test::ChildProcess ended({"/bin/true"}, {}, root.getPath(), root.file("stderr.txt"));
+    ASSERT_TRUE(ended.wait(60));
+    const std::string left =
+        root.file(".game.write_game-swap-" + std::to_string(ended.processId()) + "-0123456789ab");
+    fs::copy(game, left, fs::copy_options::recursive);
+    const off_t size = off_t(1) << 28;
+    for (const std::string& folder : {game, left})
+    {
+        const int fd = ::open((folder + "/sounds/old.ogg").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_LE(0, fd);
+        EXPECT_EQ(0, ::ftruncate(fd, size));
+        ::close(fd);
+    }
+    std::ofstream(left + "/.write_game", std::ios::app)
+        << std::string(40, '0') << " " << size << " sounds/old.ogg\n";
+    const std::vector<std::string> command = program();
+
+    test::ChildProcess child(command, {}, root.getPath(), root.file("stderr.txt"));
+    // Once it reads the large file of the leftover.
+    const std::string fds = "/proc/" + std::to_string(child.processId()) + "/fd";
+    auto reading = [&]
+    {
+        std::error_code gone;
+        for (fs::directory_iterator it(fds, gone); !gone && it != fs::directory_iterator();
+             it.increment(gone))
+            if (fs::read_symlink(it->path(), gone) == fs::path(left) / "sounds/old.ogg")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(test::waitFor(60, [&] { return reading() || !child.isRunning() || child.wait(0); }));
+    child.signal(SIGINT);
+    ASSERT_TRUE(child.wait(60));
+    EXPECT_EQ(-SIGINT, child.exitStatus()) << test::readFile(root.file("stderr.txt"));
+    // Under its own name, for the next write to look through again.
+    EXPECT_EQ(std::vector<std::string>{left}, leftovers());
+
+    // The same bytes as before, found at once: the next write need not
+    // read them all again to show that it looks through the leftover.
+    fs::remove(left + "/sounds/old.ogg");
+    fs::create_hard_link(game + "/sounds/old.ogg", left + "/sounds/old.ogg");
+    std::string out;
+    std::string error;
+    ASSERT_EQ(0, runProgram(out, error)) << error;
+    EXPECT_EQ("", error);
+    EXPECT_EQ(std::vector<std::string>(), leftovers());
+}
+
+TEST_F(GameFolderWriterTest, AnEarlierFolderKeptIsNamedWithWhatOnlyItHoldsAtEveryWrite)
+{
+    write();
+    const std::string kept = root.file(".game.write_game-earlier-0123456789ab");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> fill;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a capture beside the game's own files",
+         [&]
+         {
+             fs::copy(game, kept, fs::copy_options::recursive);
+             test::writeFile(kept + "/capture.png", "saved as the write went on");
+         },
+         "(capture.png)"},
+        {"a file the game folder holds otherwise",
+         [&]
+         {
+             fs::copy(game, kept, fs::copy_options::recursive);
+             test::writeFile(kept + "/scripts/gamelogic.lua", "changed");
+         },
+         "(scripts/gamelogic.lua)"},
+        {"seven captures",
+         [&]
+         {
+             for (char c = '1'; c <= '7'; ++c)
+                 test::writeFile(kept + "/shot" + c + ".png", std::string(1, c));
+         },
+         "(shot1.png, shot2.png, shot3.png, shot4.png, shot5.png and 2 more)"},
+        {"what the game folder holds as well", [&] { fs::copy(game, kept, fs::copy_options::recursive); },
+         "(nothing any more)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.fill();
+        for (int write = 0; write < 2; ++write)
+        {
+            test::CapturingLogListener log;
+            this->write();
+            const std::vector<std::string> warnings = log.takeMessages(lang::log::WARNING);
+            ASSERT_EQ(1u, warnings.size());
+            EXPECT_NE(std::string::npos, warnings[0].find(kept + ": the earlier folder of ")) << warnings[0];
+            EXPECT_NE(std::string::npos, warnings[0].find(c.named)) << warnings[0];
+            EXPECT_TRUE(test::exists(kept));
+        }
+        fs::remove_all(kept);
+    }
+}

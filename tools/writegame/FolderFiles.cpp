@@ -90,6 +90,7 @@ bool FolderFiles::sameBytes(const fs::path& a, const fs::path& b)
     std::vector<char> bufferB(bufferA.size());
     while (inA && inB)
     {
+        WriteStop::check();
         inA.read(bufferA.data(), static_cast<std::streamsize>(bufferA.size()));
         inB.read(bufferB.data(), static_cast<std::streamsize>(bufferB.size()));
         if (inA.gcount() != inB.gcount() ||

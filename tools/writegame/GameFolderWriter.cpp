@@ -2,6 +2,7 @@
 
 #include "writegame/AtomicRename.h"
 #include "writegame/FolderFiles.h"
+#include "writegame/FolderLock.h"
 #include "writegame/GameSettings.h"
 #include "writegame/StagedFolder.h"
 #include "writegame/WriteLeftovers.h"
@@ -13,6 +14,7 @@
 #include "lang/Exception.h"
 #include "lang/Log.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -100,6 +102,15 @@ void GameFolderWriter::write()
     const fs::path gamePath = canonicalFolder(game);
     if (Files::within(gamePath, sourcePath) || Files::within(sourcePath, gamePath))
         Files::fail(game + ": the game folder and the source folder " + source + " must not hold each other");
+    // Writes of one folder take turns: one that began later would find the
+    // earlier's new folder changed under it.
+    const FolderLock turn(
+        gamePath.parent_path(),
+        [&] {
+            std::fprintf(stderr, "write_game: %s: waiting for another write beside it to end\n",
+                         game.c_str());
+        },
+        WriteStop::check);
     const WriteLeftovers leftovers(gamePath, game);
     leftovers.removeEnded();
     readEarlier(gamePath);
@@ -332,28 +343,42 @@ void GameFolderWriter::commit(const fs::path& gamePath, const WriteLeftovers& le
     }
     afterPutInPlace();
     // The staging name now holds the earlier folder, if any; the write is
-    // done. Something that a running game or the user put there while it
-    // was written has not come along, so then the earlier folder stays,
-    // under a name that no later write removes.
-    std::string changes;
+    // done. What a running game or the user put there while it was written
+    // has not come along: then the earlier folder stays, under a name that
+    // no later write removes.
+    std::string lost;
     try
     {
-        changes = FolderEntries::listOf(earlierEntries.differingFrom(FolderEntries::of(staged.path())));
+        if (!earlierEntries.differingFrom(FolderEntries::of(staged.path())).empty())
+            lost = FolderEntries::listOf(leftovers.unaccountedIn(staged.path()));
     }
     catch (const fs::filesystem_error& e)
     {
-        changes = e.what();
+        lost = e.what();
     }
-    if (changes.empty())
+    catch (const lang::Exception& e)
+    {
+        // Stopped while it was looked through: the next write looks again.
+        if (WriteStop::requested())
+        {
+            LANG_LOG_WARNING("%s: the earlier folder of %s, left as the write was stopped; the next write "
+                             "removes it unless it holds what the game folder does not\n",
+                             staged.path().string().c_str(), game.c_str());
+            return;
+        }
+        lost = e.what();
+    }
+    if (lost.empty())
     {
         if (!staged.remove())
             LANG_LOG_WARNING("%s: the earlier folder of %s cannot be removed; a later write removes it\n",
                              staged.path().string().c_str(), game.c_str());
     }
     else
-        LANG_LOG_WARNING("%s changed while the game was written (%s); the earlier folder is kept as %s\n",
-                         game.c_str(), changes.c_str(),
-                         leftovers.keepAsEarlier(staged.path()).string().c_str());
+        LANG_LOG_WARNING(
+            "%s changed while the game was written; the earlier folder holds what the new one does "
+            "not (%s) and is kept as %s\n",
+            game.c_str(), lost.c_str(), leftovers.keepAsEarlier(staged.path()).string().c_str());
     try
     {
         AtomicRename::sync(gamePath.parent_path().string());

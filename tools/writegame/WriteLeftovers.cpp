@@ -6,6 +6,7 @@
 #include "writegame/FolderKeys.h"
 #include "writegame/FolderRecord.h"
 #include "writegame/SourceText.h"
+#include "writegame/WriteStop.h"
 
 #include "io/AppDataOutputStream.h"
 #include "lang/Exception.h"
@@ -81,58 +82,64 @@ void WriteLeftovers::removeEnded() const
     {
         bool swapped = false;
         const long writer = writerOf(path.filename().string(), swapped);
-        if (writer < 0)
-            LANG_LOG_WARNING("%s: the earlier folder of %s, kept as it changed while a write went on; take "
-                             "what you need from it and remove it\n",
-                             path.string().c_str(), game.c_str());
-        if (writer <= 0 || !io::AppDataOutputStream::writerHasEnded(writer))
+        const bool kept = writer < 0 && fs::is_directory(fs::symlink_status(path, error));
+        if (!kept && (writer <= 0 || !io::AppDataOutputStream::writerHasEnded(writer)))
             continue;
         // A writer that ended between the swap and its look at the earlier
         // folder left that folder here, with what changed meanwhile.
-        if (swapped && fs::is_directory(fs::symlink_status(path, error)))
-        {
-            std::string changes;
-            try
-            {
-                changes = FolderEntries::listOf(unaccountedIn(path));
-            }
-            catch (const fs::filesystem_error& e)
-            {
-                changes = e.what();
-            }
-            catch (const lang::Exception& e)
-            {
-                changes = e.what();
-            }
-            if (!changes.empty())
-            {
-                LANG_LOG_WARNING(
-                    "%s: left by a write of %s that ended as it put the new folder in place, and "
-                    "holds what the game folder does not (%s); kept as %s\n",
-                    path.string().c_str(), game.c_str(), changes.c_str(),
-                    keepAsEarlier(path).string().c_str());
-                continue;
-            }
-        }
-        if (!FolderFiles::removeWhole(path))
+        std::string lost;
+        if (kept || (swapped && fs::is_directory(fs::symlink_status(path, error))))
+            lost = lostWith(path);
+        if (kept)
+            LANG_LOG_WARNING(
+                "%s: the earlier folder of %s, kept as it changed while a write went on, holds what "
+                "the game folder does not (%s); take what you need from it and remove it\n",
+                path.string().c_str(), game.c_str(), lost.empty() ? "nothing any more" : lost.c_str());
+        else if (!lost.empty())
+            LANG_LOG_WARNING("%s: left by a write of %s that ended as it put the new folder in place, and "
+                             "holds what the game folder does not (%s); kept as %s\n",
+                             path.string().c_str(), game.c_str(), lost.c_str(),
+                             keepAsEarlier(path).string().c_str());
+        else if (!FolderFiles::removeWhole(path))
             LANG_LOG_WARNING("%s: left by a write that ended and cannot be removed\n", path.string().c_str());
+    }
+}
+
+std::string WriteLeftovers::lostWith(const fs::path& folder) const
+{
+    try
+    {
+        return FolderEntries::listOf(unaccountedIn(folder));
+    }
+    catch (const fs::filesystem_error& e)
+    {
+        return e.what();
+    }
+    catch (const lang::Exception& e)
+    {
+        // Stopped while it was looked through: it stays as it is, and the
+        // next write looks again.
+        WriteStop::check();
+        return e.what();
     }
 }
 
 std::vector<std::string> WriteLeftovers::unaccountedIn(const fs::path& folder) const
 {
     FolderRecord record;
-    try
-    {
-        const fs::path recordPath = folder / FolderRecord::FILE_NAME;
-        record = FolderRecord::parse(
-            FolderFiles::readBounded(recordPath, FolderRecord::MAX_BYTES, "write_game's record"),
-            recordPath.string());
-    }
-    catch (const lang::Exception&)
-    {
-        // None, or one that tells nothing: every file is compared.
-    }
+    const fs::path recordPath = folder / FolderRecord::FILE_NAME;
+    std::error_code none;
+    if (fs::exists(fs::symlink_status(recordPath, none)))
+        try
+        {
+            record = FolderRecord::parse(
+                FolderFiles::readBounded(recordPath, FolderRecord::MAX_BYTES, "write_game's record"),
+                recordPath.string());
+        }
+        catch (const lang::Exception&)
+        {
+            // None, or one that tells nothing: every file is compared.
+        }
     const std::set<std::string> recordedFolders = record.folders();
     std::vector<std::string> unaccounted;
     for (fs::recursive_directory_iterator it(folder); it != fs::recursive_directory_iterator(); ++it)

@@ -42,6 +42,10 @@ public:
     std::filesystem::path keepAsEarlier(const std::filesystem::path& folder) const;
 
 private:
+    /// The first entries of `folder` that would be lost with it, for a
+    /// warning; what keeps it from being looked through, when something does.
+    std::string lostWith(const std::filesystem::path& folder) const;
+
     /// The writer's id in the temporary name `name`; 0 when it is not one,
     /// -1 for an earlier folder kept on purpose. `swapped` tells whether
     /// the name is one of a folder being swapped.

@@ -10,19 +10,24 @@ namespace writegame
 namespace
 {
 
-volatile std::sig_atomic_t requested = 0;
+volatile std::sig_atomic_t stopRequested = 0;
 
 } // namespace
 
 void WriteStop::request()
 {
-    requested = 1;
+    stopRequested = 1;
 }
 
 void WriteStop::check()
 {
-    if (requested)
+    if (stopRequested)
         throw lang::Exception(lang::Format("{0}", "interrupted; what the write had begun is removed"));
+}
+
+bool WriteStop::requested()
+{
+    return stopRequested != 0;
 }
 
 } // namespace writegame

@@ -13,6 +13,8 @@ public:
 
     /// Throws lang::Exception when a stop was requested.
     static void check();
+
+    static bool requested();
 };
 
 } // namespace writegame
