@@ -1658,4 +1658,42 @@ TEST_F(GameFolderWriterTest, ARecordPastItsBoundIsAnErrorThatReadsNoMoreThanIt)
               faultOfWrite());
 }
 
+TEST_F(GameFolderWriterTest, TheProgramPrintsItsUsageOnStandardOutputWhenAskedFor)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"--help", {"--help"}, 0, true},
+        {"-h", {"-h"}, 0, true},
+        {"--help after the folders", {"--effects", effects, source, game, "--help"}, 0, true},
+        {"-h after --keys-differ", {"--keys-differ", "-h"}, 0, true},
+        {"a wrong use", {"--fast", source, game}, 2, false},
+        {"--keys-differ without folders", {"--keys-differ"}, 2, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {WRITE_GAME};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        test::ChildProcess child(arguments, {}, root.getPath(), root.file("stderr.txt"),
+                                 root.file("stdout.txt"));
+        ASSERT_TRUE(child.wait(60));
+        EXPECT_EQ(c.status, child.exitStatus());
+        const std::string out = test::readFile(root.file("stdout.txt"));
+        const std::string error = test::readFile(root.file("stderr.txt"));
+        const std::string& usage = c.asked ? out : error;
+        EXPECT_EQ(0u, usage.find("usage: write_game [--effects <folder>] <source folder> <game folder>\n"))
+            << usage;
+        EXPECT_NE(std::string::npos, usage.find("write_game --keys-differ <source folder> <game folder>\n"))
+            << usage;
+        EXPECT_EQ("", c.asked ? error : out);
+    }
+    EXPECT_FALSE(test::exists(game));
+}
+
 } // namespace

@@ -31,11 +31,14 @@ void endAsInterrupted()
     std::raise(caught);
 }
 
-int usage()
+// Asked for, the usage goes to standard output with status 0; after a
+// wrong use, to standard error with 2.
+int usage(std::FILE* out = stderr, int status = 2)
 {
-    std::fprintf(stderr,
+    std::fprintf(out,
                  "usage: write_game [--effects <folder>] <source folder> <game folder>\n"
                  "       write_game --keys-differ <source folder> <game folder>\n"
+                 "       write_game -h | --help\n"
                  "  Writes a game folder from plain sources: game.txt (settings, 'key = value' lines)\n"
                  "  becomes config.lua; *.lua scripts and levels are encrypted with the game's keys,\n"
                  "  which the first write keeps in game.keys beside game.txt (keep it with the sources:\n"
@@ -52,7 +55,7 @@ int usage()
                  "  holds other data keys than the sources' game.keys (a write there is refused), 1 when\n"
                  "  they are the same or either file is missing, 2 when one cannot be read.\n",
                  TARVOLO_EFFECT_DIR);
-    return 2;
+    return status;
 }
 
 /// The status of --keys-differ: 0 when the game folder's keys differ.
@@ -73,6 +76,9 @@ int keysDiffer(const std::string& source, const std::string& game)
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return usage(stdout, 0);
     if (argc > 1 && std::strcmp(argv[1], "--keys-differ") == 0)
         return argc == 4 ? keysDiffer(argv[2], argv[3]) : usage();
     std::string effects = TARVOLO_EFFECT_DIR;
