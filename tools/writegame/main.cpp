@@ -1,6 +1,7 @@
 // write_game: writes a runnable game folder from a folder of plain sources.
 #include "writegame/FolderKeys.h"
 #include "writegame/GameFolderWriter.h"
+#include "writegame/PrintableText.h"
 #include "writegame/StandardErrorLog.h"
 
 #include "lang/Exception.h"
@@ -58,6 +59,11 @@ int usage(std::FILE* out = stderr, int status = 2)
     return status;
 }
 
+void printError(const char* what)
+{
+    std::fprintf(stderr, "write_game: %s\n", writegame::PrintableText::of(what).c_str());
+}
+
 /// The status of --keys-differ: 0 when the game folder's keys differ.
 int keysDiffer(const std::string& source, const std::string& game)
 {
@@ -67,7 +73,7 @@ int keysDiffer(const std::string& source, const std::string& game)
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "write_game: %s\n", e.what());
+        printError(e.what());
         return 2;
     }
 }
@@ -106,20 +112,21 @@ int main(int argc, char** argv)
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "write_game: %s\n", e.what());
+        printError(e.what());
         endAsInterrupted();
         return 1;
     }
     if (!writer.savesOfNewKeys().empty())
         std::printf("write_game: new data keys in %s/%s; they read the saves in %s (below the data "
                     "folder), which no game with other keys may share\n",
-                    folders[0].c_str(), writegame::FolderKeys::FILE_NAME, writer.savesOfNewKeys().c_str());
+                    writegame::PrintableText::of(folders[0]).c_str(), writegame::FolderKeys::FILE_NAME,
+                    writegame::PrintableText::of(writer.savesOfNewKeys()).c_str());
     // Past the last check the new folder goes in place whatever comes: the
     // status says what is there, not that a signal came.
     if (caught)
         std::fprintf(stderr,
                      "write_game: interrupted once the new folder was being put in place; it is in place at "
                      "%s and the write is done\n",
-                     folders[1].c_str());
+                     writegame::PrintableText::of(folders[1]).c_str());
     return 0;
 }
