@@ -1679,6 +1679,116 @@ TEST_F(GameFolderWriterTest, ARecordPastItsBoundIsAnErrorThatReadsNoMoreThanIt)
               faultOfWrite());
 }
 
+TEST_F(GameFolderWriterTest, TheProgramPrintsItsUsageOnStandardOutputWhenAskedFor)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"--help", {"--help"}, 0, true},
+        {"-h", {"-h"}, 0, true},
+        {"--help after the folders", {"--effects", effects, source, game, "--help"}, 0, true},
+        {"-h after --keys-differ", {"--keys-differ", "-h"}, 0, true},
+        {"a wrong use", {"--fast", source, game}, 2, false},
+        {"--keys-differ without folders", {"--keys-differ"}, 2, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {WRITE_GAME};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        test::ChildProcess child(arguments, {}, root.getPath(), root.file("stderr.txt"),
+                                 root.file("stdout.txt"));
+        ASSERT_TRUE(child.wait(60));
+        EXPECT_EQ(c.status, child.exitStatus());
+        const std::string out = test::readFile(root.file("stdout.txt"));
+        const std::string error = test::readFile(root.file("stderr.txt"));
+        const std::string& usage = c.asked ? out : error;
+        EXPECT_EQ(0u, usage.find("usage: write_game [--effects <folder>] <source folder> <game folder>\n"))
+            << usage;
+        EXPECT_NE(std::string::npos, usage.find("write_game --keys-differ <source folder> <game folder>\n"))
+            << usage;
+        EXPECT_EQ("", c.asked ? error : out);
+    }
+    EXPECT_FALSE(test::exists(game));
+}
+
+TEST_F(GameFolderWriterTest, TheProgramPrintsNamesWithControlBytesAndMalformedUtf8Escaped)
+{
+    // Printed raw, this clears the terminal, colours what follows and forges
+    // a line of its own; 0xff is no UTF-8.
+    const std::string forged = "\xff\x1b[2J\x1b[31m\nwrite_game: done.png";
+    const std::string shown = "\\xff\\x1b[2J\\x1b[31m\\nwrite_game: done.png";
+    const std::string sources = root.file("src" + forged);
+    fs::rename(source, sources);
+    source = sources;
+    game = root.file("game" + forged);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> before;
+        bool keysDiffer;
+        int status;
+        std::string said;
+        bool onStandardOutput;
+    };
+    const Case cases[] = {
+        {"a source refused for its name", [&] { put(forged, "x"); }, false, 1,
+         ": a control byte in the name ", false},
+        {"the save folder of new keys", [&] { fs::remove(source + "/" + forged); }, false, 0,
+         "new data keys in ", true},
+        {"a warning",
+         [&]
+         {
+             test::writeFile(root.file(".game" + forged + ".write_game-earlier-0123456789ab") +
+                                 "/capture.png",
+                             "a capture of the earlier folder");
+         },
+         false, 0, "warning: ", false},
+        {"--keys-differ that cannot read the keys",
+         [&] { put("game.keys", "scriptDataKey = " + keptKey("scriptDataKey") + "\n"); }, true, 2,
+         "game.keys: entry 'saveDataKey' is missing", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.before();
+        std::string out;
+        std::string error;
+        if (c.keysDiffer)
+        {
+            test::ChildProcess child({WRITE_GAME, "--keys-differ", source, game}, {}, root.getPath(),
+                                     root.file("stderr.txt"), root.file("stdout.txt"));
+            ASSERT_TRUE(child.wait(60));
+            EXPECT_EQ(c.status, child.exitStatus());
+            out = test::readFile(root.file("stdout.txt"));
+            error = test::readFile(root.file("stderr.txt"));
+        }
+        else
+        {
+            EXPECT_EQ(c.status, runProgram(out, error));
+        }
+        const std::string& text = c.onStandardOutput ? out : error;
+        EXPECT_EQ("", c.onStandardOutput ? error : out);
+        EXPECT_NE(std::string::npos, text.find(c.said)) << text;
+        EXPECT_NE(std::string::npos, text.find(shown)) << text;
+        const auto raw = [](char byte)
+        {
+            const auto value = static_cast<unsigned char>(byte);
+            return (value < 0x20 && byte != '\n') || value == 0x7f || value == 0xff;
+        };
+        EXPECT_EQ(0, std::count_if(text.begin(), text.end(), raw)) << text;
+        size_t at = 0;
+        for (size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            EXPECT_NE(0, text.compare(at, 20, "write_game: done.png")) << text;
+        EXPECT_EQ(text.size(), at) << "ends without a line break: " << text;
+    }
+}
+
 } // namespace
 
 TEST_F(GameFolderWriterTest, WritesOfOneFolderStartedTogetherTakeTurns)

@@ -1,5 +1,7 @@
 #include "writegame/StandardErrorLog.h"
 
+#include "writegame/PrintableText.h"
+
 #include <cstdio>
 #include <string>
 
@@ -27,7 +29,7 @@ void StandardErrorLog::onMessage(const lang::log::Message& message)
         text.pop_back();
     const char* kind = message.level == lang::log::WARNING ? "warning: " : "";
     // One write, so that lines of two threads never mix.
-    const std::string line = std::string("write_game: ") + kind + text + "\n";
+    const std::string line = std::string("write_game: ") + kind + PrintableText::of(text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

@@ -1,6 +1,7 @@
 // write_game: writes a runnable game folder from a folder of plain sources.
 #include "writegame/FolderKeys.h"
 #include "writegame/GameFolderWriter.h"
+#include "writegame/PrintableText.h"
 #include "writegame/StandardErrorLog.h"
 
 #include "lang/Exception.h"
@@ -31,11 +32,14 @@ void endAsInterrupted()
     std::raise(caught);
 }
 
-int usage()
+// Asked for, the usage goes to standard output with status 0; after a
+// wrong use, to standard error with 2.
+int usage(std::FILE* out = stderr, int status = 2)
 {
-    std::fprintf(stderr,
+    std::fprintf(out,
                  "usage: write_game [--effects <folder>] <source folder> <game folder>\n"
                  "       write_game --keys-differ <source folder> <game folder>\n"
+                 "       write_game -h | --help\n"
                  "  Writes a game folder from plain sources: game.txt (settings, 'key = value' lines)\n"
                  "  becomes config.lua; *.lua scripts and levels are encrypted with the game's keys,\n"
                  "  which the first write keeps in game.keys beside game.txt (keep it with the sources:\n"
@@ -52,7 +56,12 @@ int usage()
                  "  holds other data keys than the sources' game.keys (a write there is refused), 1 when\n"
                  "  they are the same or either file is missing, 2 when one cannot be read.\n",
                  TARVOLO_EFFECT_DIR);
-    return 2;
+    return status;
+}
+
+void printError(const char* what)
+{
+    std::fprintf(stderr, "write_game: %s\n", writegame::PrintableText::of(what).c_str());
 }
 
 /// The status of --keys-differ: 0 when the game folder's keys differ.
@@ -64,7 +73,7 @@ int keysDiffer(const std::string& source, const std::string& game)
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "write_game: %s\n", e.what());
+        printError(e.what());
         return 2;
     }
 }
@@ -73,6 +82,9 @@ int keysDiffer(const std::string& source, const std::string& game)
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return usage(stdout, 0);
     if (argc > 1 && std::strcmp(argv[1], "--keys-differ") == 0)
         return argc == 4 ? keysDiffer(argv[2], argv[3]) : usage();
     std::string effects = TARVOLO_EFFECT_DIR;
@@ -100,20 +112,21 @@ int main(int argc, char** argv)
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "write_game: %s\n", e.what());
+        printError(e.what());
         endAsInterrupted();
         return 1;
     }
     if (!writer.savesOfNewKeys().empty())
         std::printf("write_game: new data keys in %s/%s; they read the saves in %s (below the data "
                     "folder), which no game with other keys may share\n",
-                    folders[0].c_str(), writegame::FolderKeys::FILE_NAME, writer.savesOfNewKeys().c_str());
+                    writegame::PrintableText::of(folders[0]).c_str(), writegame::FolderKeys::FILE_NAME,
+                    writegame::PrintableText::of(writer.savesOfNewKeys()).c_str());
     // Past the last check the new folder goes in place whatever comes: the
     // status says what is there, not that a signal came.
     if (caught)
         std::fprintf(stderr,
                      "write_game: interrupted once the new folder was being put in place; it is in place at "
                      "%s and the write is done\n",
-                     folders[1].c_str());
+                     writegame::PrintableText::of(folders[1]).c_str());
     return 0;
 }
