@@ -4,6 +4,7 @@
 #include "writegame/FolderFiles.h"
 #include "writegame/FolderLock.h"
 #include "writegame/GameSettings.h"
+#include "writegame/PrintableText.h"
 #include "writegame/StagedFolder.h"
 #include "writegame/WriteLeftovers.h"
 #include "writegame/WriteStop.h"
@@ -106,9 +107,10 @@ void GameFolderWriter::write()
     // earlier's new folder changed under it.
     const FolderLock turn(
         gamePath.parent_path(),
-        [&] {
+        [&]
+        {
             std::fprintf(stderr, "write_game: %s: waiting for another write beside it to end\n",
-                         game.c_str());
+                         PrintableText::of(game).c_str());
         },
         WriteStop::check);
     const WriteLeftovers leftovers(gamePath, game);
