@@ -12,10 +12,12 @@
 #include "support/CapturingLogListener.h"
 #include "support/ChildProcess.h"
 #include "support/FakeContext.h"
+#include "support/FileLease.h"
 #include "support/ImageFixtures.h"
 #include "support/TempFolder.h"
 #include "writegame/FolderKeys.h"
 #include "writegame/FolderRecord.h"
+#include "writegame/GameSettings.h"
 extern "C"
 {
 #include <lauxlib.h>
@@ -26,8 +28,10 @@ extern "C"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -1370,6 +1374,19 @@ TEST_F(GameFolderWriterTest, ALargeSourceIsCopiedWithTheMemoryOfASmallOne)
               test::readFile(game + "/.write_game").find(" " + std::to_string(size) + " sounds/long.ogg\n"));
 }
 
+/// Stops the write that `child` runs as Ctrl-C does: it ends at once, as
+/// interrupted, and says so in `stderrPath`.
+void expectStopsAtOnce(test::ChildProcess& child, const std::string& stderrPath)
+{
+    child.signal(SIGINT);
+    const auto signalled = std::chrono::steady_clock::now();
+    ASSERT_TRUE(child.wait(60));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - signalled;
+    EXPECT_LT(took.count(), 1.0);
+    EXPECT_EQ(-SIGINT, child.exitStatus());
+    EXPECT_NE(std::string::npos, test::readFile(stderrPath).find("interrupted"));
+}
+
 TEST_F(GameFolderWriterTest, AStopEndsTheWriteWithinASecondWhileALargeFileIsCopiedOrHashed)
 {
     write();
@@ -1433,13 +1450,7 @@ TEST_F(GameFolderWriterTest, AStopEndsTheWriteWithinASecondWhileALargeFileIsCopi
         ASSERT_TRUE(test::waitFor(30, catchesInterrupt));
         // As the copy goes on, or half a second in, as a user's Ctrl-C would.
         test::waitFor(0.5, copying);
-        child.signal(SIGINT);
-        const auto signalled = std::chrono::steady_clock::now();
-        ASSERT_TRUE(child.wait(60));
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - signalled;
-        EXPECT_LT(took.count(), 1.0);
-        EXPECT_EQ(-SIGINT, child.exitStatus());
-        EXPECT_NE(std::string::npos, test::readFile(root.file("stderr.txt")).find("interrupted"));
+        expectStopsAtOnce(child, root.file("stderr.txt"));
         EXPECT_EQ(before, listing());
         EXPECT_EQ(std::vector<std::string>(), leftovers());
     }
@@ -1789,8 +1800,6 @@ TEST_F(GameFolderWriterTest, TheProgramPrintsNamesWithControlBytesAndMalformedUt
     }
 }
 
-} // namespace
-
 TEST_F(GameFolderWriterTest, WritesOfOneFolderStartedTogetherTakeTurns)
 {
     write();
@@ -1828,13 +1837,8 @@ TEST_F(GameFolderWriterTest, AStopWhileWaitingForTheTurnEndsTheWriteAndLeavesNot
     test::ChildProcess child(command, {}, root.getPath(), root.file("stderr.txt"));
     EXPECT_TRUE(test::waitFor(
         60, [&] { return test::readFile(root.file("stderr.txt")).find("waiting") != std::string::npos; }));
-    child.signal(SIGINT);
-    const auto signalled = std::chrono::steady_clock::now();
-    ASSERT_TRUE(child.wait(60));
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - signalled;
+    expectStopsAtOnce(child, root.file("stderr.txt"));
     ::close(turn);
-    EXPECT_LT(took.count(), 1.0);
-    EXPECT_EQ(-SIGINT, child.exitStatus());
     const std::string error = test::readFile(root.file("stderr.txt"));
     EXPECT_EQ("write_game: " + game +
                   ": waiting for another write beside it to end\n"
@@ -1949,3 +1953,138 @@ TEST_F(GameFolderWriterTest, AnEarlierFolderKeptIsNamedWithWhatOnlyItHoldsAtEver
         fs::remove_all(kept);
     }
 }
+
+TEST_F(GameFolderWriterTest, ASourceUnderALeaseIsReadOnceTheLeaseIsGivenUpAndAStopEndsTheWait)
+{
+    write();
+    {
+        const test::FileLease trial(source + "/sounds/beep.wav");
+        if (trial.fault() != 0)
+            GTEST_SKIP() << "no lease is taken on a file of " << root.getPath() << ": "
+                         << std::strerror(trial.fault());
+    }
+    const std::string src = fs::weakly_canonical(source).string();
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        std::string text;
+        /// What the script sets `answer` to; 0 for a file copied as it is.
+        int answer;
+        /// Stopped while it waits, else the lease is given up.
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"a file copied as it is", "sounds/leased.wav", std::string("RIFF\x04\0\0\0WAVE", 12), 0, false},
+        {"a script read whole", "scripts/gamelogic.lua", "answer = 7\n", 7, false},
+        {"a file copied as it is, stopped", "sounds/leased.wav", std::string("RIFF\x05\0\0\0WAVE", 12), 0,
+         true},
+        {"a script read whole, stopped", "scripts/gamelogic.lua", "answer = 8\n", 8, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        put(c.file, c.text);
+        const std::map<std::string, std::string> before = snapshot();
+        const std::vector<std::string> command = program();
+        test::FileLease lease(source + "/" + c.file);
+        ASSERT_EQ(0, lease.fault()) << std::strerror(lease.fault());
+        test::ChildProcess child(command, {}, root.getPath(), root.file("stderr.txt"));
+        const std::string waits =
+            "write_game: warning: " + src + "/" + c.file + ": waits for another program to give up its lease";
+        auto saysItWaits = [&]
+        { return test::readFile(root.file("stderr.txt")).find(waits) != std::string::npos; };
+        ASSERT_TRUE(test::waitFor(60, [&] { return saysItWaits() || child.wait(0); }));
+        ASSERT_TRUE(saysItWaits()) << test::readFile(root.file("stderr.txt"));
+        if (!c.stopped)
+        {
+            lease.giveUp();
+            ASSERT_TRUE(child.wait(60));
+            ASSERT_EQ(0, child.exitStatus()) << test::readFile(root.file("stderr.txt"));
+            const std::string written = test::readFile(game + "/" + c.file);
+            if (c.answer == 0)
+                EXPECT_EQ(c.text, written);
+            else
+            {
+                lua::LuaState state;
+                lua::LuaTable logic(&state);
+                LuaFileReader::load(FolderKeys::bytes(key("scriptDataKey")),
+                                    std::vector<uint8_t>(written.begin(), written.end()), logic, c.file);
+                EXPECT_EQ(static_cast<float>(c.answer), logic.getNumber("answer"));
+            }
+            continue;
+        }
+        expectStopsAtOnce(child, root.file("stderr.txt"));
+        EXPECT_EQ(before, snapshot());
+        EXPECT_EQ(std::vector<std::string>(), leftovers());
+    }
+}
+
+TEST_F(GameFolderWriterTest, ASourceReadWholeIsRefusedUnreadPastItsBound)
+{
+    write();
+    const std::string src = fs::weakly_canonical(source).string();
+    const std::string keys = test::readFile(keyFile());
+    // A real text, padded with a comment to `size` bytes.
+    auto padded = [](const std::string& text, size_t size)
+    { return text + "#" + std::string(size - text.size() - 2, ' ') + "\n"; };
+    auto sparse = [&](const char* name, off_t size) { return [=] { putSparse(name, size, {}); }; };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+        /// The fault, or "" when the write succeeds.
+        std::string fault;
+    };
+    const std::string script = src + "/scripts/big.lua: larger than a script of the game may be (" +
+                               std::to_string(writegame::GameOutputs::MAX_SCRIPT_BYTES) + " bytes)";
+    const Case cases[] = {
+        {"a script of a tebibyte", sparse("scripts/big.lua", off_t(1) << 40), script},
+        {"a script a byte past",
+         sparse("scripts/big.lua", off_t(writegame::GameOutputs::MAX_SCRIPT_BYTES) + 1), script},
+        {"a frame list", sparse("images/sheet.frames", off_t(writegame::GameOutputs::MAX_FRAMES_BYTES) + 1),
+         src + "/images/sheet.frames: larger than a frame list may be (" +
+             std::to_string(writegame::GameOutputs::MAX_FRAMES_BYTES) + " bytes)"},
+        {"the image of a frame list",
+         sparse("images/sheet.png", off_t(writegame::GameOutputs::MAX_IMAGE_BYTES) + 1),
+         src + "/images/sheet.png: larger than the image of a frame list may be (" +
+             std::to_string(writegame::GameOutputs::MAX_IMAGE_BYTES) + " bytes)"},
+        {"the settings", sparse("game.txt", off_t(writegame::GameSettings::MAX_FILE_BYTES) + 1),
+         src + "/game.txt: larger than the settings of a game may be (" +
+             std::to_string(writegame::GameSettings::MAX_FILE_BYTES) + " bytes)"},
+        {"the key file", sparse("game.keys", off_t(FolderKeys::MAX_FILE_BYTES) + 1),
+         src + "/game.keys: larger than a key file may be (" + std::to_string(FolderKeys::MAX_FILE_BYTES) +
+             " bytes)"},
+        {"a frame list at its bound",
+         [&] { put("images/sheet.frames", padded(FRAMES, writegame::GameOutputs::MAX_FRAMES_BYTES)); }, ""},
+        {"the settings at their bound",
+         [&] { put("game.txt", padded(SETTINGS, writegame::GameSettings::MAX_FILE_BYTES)); }, ""},
+        {"the key file at its bound", [&] { put("game.keys", padded(keys, FolderKeys::MAX_FILE_BYTES)); },
+         ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::TempFolder keep;
+        fs::copy(source, keep.file("src"), fs::copy_options::recursive);
+        c.make();
+        const std::map<std::string, std::string> before = snapshot();
+        std::string out;
+        std::string error;
+        // A child, as a read past memory would end the test program.
+        const int status = runProgram(out, error);
+        if (c.fault.empty())
+            EXPECT_EQ(0, status) << error;
+        else
+        {
+            EXPECT_EQ(1, status);
+            EXPECT_EQ("write_game: " + c.fault + "\n", error);
+            EXPECT_EQ(before, snapshot());
+        }
+        EXPECT_EQ(std::vector<std::string>(), leftovers());
+        fs::remove_all(source);
+        fs::copy(keep.file("src"), source, fs::copy_options::recursive);
+    }
+}
+
+} // namespace

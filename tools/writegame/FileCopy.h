@@ -21,14 +21,16 @@ public:
     static const size_t PIECE_BYTES;
 
     /// The size of the regular file at `path`, links followed, once it
-    /// opened for reading. Throws lang::Exception naming it when it is
-    /// anything else or cannot be opened.
-    static uint64_t look(const std::string& path);
+    /// opened for reading (SourceFile), calling `betweenTries` while a lease
+    /// keeps it shut. Throws lang::Exception naming it when it is anything
+    /// else or cannot be opened, or what `betweenTries` throws.
+    static uint64_t look(const std::string& path, const std::function<void()>& betweenTries);
 
     /// Copies the regular file `from` to the new file `to`, calling
-    /// `betweenPieces` before every piece; the size and SHA-1 of what it
-    /// wrote. Throws lang::Exception naming the file at fault, or what
-    /// `betweenPieces` throws; `to` is then left for the caller to remove.
+    /// `betweenPieces` before every piece and while a lease keeps `from`
+    /// shut; the size and SHA-1 of what it wrote. Throws lang::Exception
+    /// naming the file at fault, or what `betweenPieces` throws; `to` is
+    /// then left for the caller to remove.
     static FolderRecord::File copy(const std::string& from, const std::string& to,
                                    const std::function<void()>& betweenPieces);
 };

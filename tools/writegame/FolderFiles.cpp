@@ -1,5 +1,6 @@
 #include "writegame/FolderFiles.h"
 
+#include "writegame/SourceFile.h"
 #include "writegame/WriteStop.h"
 
 #include "io/FileSystem.h"
@@ -22,24 +23,27 @@ void FolderFiles::fail(const std::string& message)
     throw lang::Exception(lang::Format("{0}", message));
 }
 
-std::string FolderFiles::read(const fs::path& path)
+std::string FolderFiles::readSource(const fs::path& path, size_t maxBytes, const std::string& what)
 {
-    std::ifstream in(path, std::ios::binary);
+    SourceFile in(path.string(), WriteStop::check);
+    auto tooLarge = [&]
+    { fail(path.string() + ": larger than " + what + " may be (" + std::to_string(maxBytes) + " bytes)"); };
+    if (in.size() > maxBytes)
+        tooLarge();
     std::string bytes;
-    // Read straight into its place: the file is held once.
-    std::error_code unknown;
-    const uintmax_t size = fs::file_size(path, unknown);
-    if (!unknown && size < bytes.max_size())
-        bytes.reserve(static_cast<size_t>(size));
-    std::vector<char> buffer(size_t(1) << 16);
-    while (in)
+    bytes.reserve(static_cast<size_t>(in.size()));
+    std::vector<char> piece(size_t(1) << 16);
+    // One byte past the bound at most: a file that grew since it was opened.
+    while (true)
     {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        bytes.append(buffer.data(), static_cast<size_t>(in.gcount()));
+        WriteStop::check();
+        const size_t count = in.read(piece.data(), std::min(piece.size(), maxBytes + 1 - bytes.size()));
+        if (count == 0)
+            return bytes;
+        bytes.append(piece.data(), count);
+        if (bytes.size() > maxBytes)
+            tooLarge();
     }
-    if (in.bad() || !in.eof())
-        fail(path.string() + ": cannot be read (" + std::strerror(errno) + ")");
-    return bytes;
 }
 
 std::string FolderFiles::readBounded(const fs::path& path, size_t maxBytes, const std::string& what)

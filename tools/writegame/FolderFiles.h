@@ -16,7 +16,11 @@ public:
     /// Throws lang::Exception with `message`.
     [[noreturn]] static void fail(const std::string& message);
 
-    static std::string read(const std::filesystem::path& path);
+    /// The source file at `path`, links followed, refused unread when it
+    /// holds more than `maxBytes`; `what` says what it may be in faults. A
+    /// lease on it is waited for, and a stop taken meanwhile (SourceFile).
+    static std::string readSource(const std::filesystem::path& path, size_t maxBytes,
+                                  const std::string& what);
 
     /// The regular file at `path`, no link followed, of at most `maxBytes`;
     /// `what` says what it is in faults.

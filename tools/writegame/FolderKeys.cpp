@@ -22,6 +22,8 @@ namespace writegame
 
 const char* const FolderKeys::FILE_NAME = "game.keys";
 const size_t FolderKeys::MAX_CONFIG_BYTES = size_t(1) << 20;
+// Two lines of keys and a comment: a megabyte is room for any comments.
+const size_t FolderKeys::MAX_FILE_BYTES = size_t(1) << 20;
 
 namespace
 {

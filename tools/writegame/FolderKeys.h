@@ -20,6 +20,8 @@ public:
     static const char* const FILE_NAME;
     /// The most bytes of a config.lua whose keys are read.
     static const size_t MAX_CONFIG_BYTES;
+    /// The most bytes of a key file that is read.
+    static const size_t MAX_FILE_BYTES;
 
     std::string scriptKey;
     std::string saveKey;

@@ -51,7 +51,8 @@ FolderKeys keysOfSources(const fs::path& keyFile)
 {
     if (!fs::is_regular_file(fs::status(keyFile)))
         Files::fail(keyFile.string() + ": not a file; the game's data keys are kept in it");
-    return FolderKeys::parse(Files::read(keyFile), keyFile.string());
+    return FolderKeys::parse(Files::readSource(keyFile, FolderKeys::MAX_FILE_BYTES, "a key file"),
+                             keyFile.string());
 }
 
 /// The keys of a game folder's config.lua, read only as a bounded regular file.
@@ -132,7 +133,9 @@ void GameFolderWriter::write()
     if (!fs::is_regular_file(settingsPath))
         Files::fail(settingsPath.string() +
                     ": missing; the settings of the game (name, publisher, product, ...)");
-    const GameSettings settings = GameSettings::parse(Files::read(settingsPath), settingsPath.string());
+    const GameSettings settings = GameSettings::parse(
+        Files::readSource(settingsPath, GameSettings::MAX_FILE_BYTES, "the settings of a game"),
+        settingsPath.string());
 
     const fs::path keyFile = sourcePath / FolderKeys::FILE_NAME;
     // A save of the keys that an ended write left.

@@ -6,6 +6,7 @@
 #include "writegame/FolderKeys.h"
 #include "writegame/FolderRecord.h"
 #include "writegame/FrameList.h"
+#include "writegame/WriteStop.h"
 
 #include "img/ImageReader.h"
 #include "io/AppDataOutputStream.h"
@@ -28,6 +29,14 @@ namespace fs = std::filesystem;
 
 namespace writegame
 {
+
+// Far above any game's file, far below what holding one (twice, while it is
+// compiled or encrypted) would cost: a script of 64 MiB is a million lines,
+// a frame list of 16 MiB many times the 32767 frames of a sprite container,
+// and a PNG image of 256 MiB more than the largest texture a renderer takes.
+const size_t GameOutputs::MAX_SCRIPT_BYTES = size_t(64) << 20;
+const size_t GameOutputs::MAX_FRAMES_BYTES = size_t(16) << 20;
+const size_t GameOutputs::MAX_IMAGE_BYTES = size_t(256) << 20;
 
 namespace
 {
@@ -105,8 +114,10 @@ void GameOutputs::addSources(const std::string& root, const std::string& setting
             continue;
         }
         std::string target = relative;
-        std::string bytes = FolderFiles::read(file);
-        if (hasSuffix(relative, ".lua"))
+        const bool script = hasSuffix(relative, ".lua");
+        std::string bytes = script ? FolderFiles::readSource(file, MAX_SCRIPT_BYTES, "a script of the game")
+                                   : FolderFiles::readSource(file, MAX_FRAMES_BYTES, "a frame list");
+        if (script)
         {
             checkLua(bytes, shown);
             bytes = FolderKeys::encrypt(scriptKey, bytes);
@@ -117,7 +128,8 @@ void GameOutputs::addSources(const std::string& root, const std::string& setting
             image.replace_extension(".png");
             if (!fs::is_regular_file(image))
                 FolderFiles::fail(shown + ": its image " + image.string() + " is missing");
-            const std::pair<int, int> size = imageSize(FolderFiles::read(image), image.string());
+            const std::pair<int, int> size = imageSize(
+                FolderFiles::readSource(image, MAX_IMAGE_BYTES, "the image of a frame list"), image.string());
             const std::vector<Frame> frames = FrameList::parse(bytes, shown, size.first, size.second);
             bytes = std::string();
             const ContainerWriter::Bytes sheet =
@@ -157,7 +169,7 @@ void GameOutputs::addCopy(const std::string& target, const std::string& file)
     Output output;
     output.name = take(target, file);
     output.copiedFrom = file;
-    output.size = FileCopy::look(file);
+    output.size = FileCopy::look(file, WriteStop::check);
     outputs.push_back(std::move(output));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -19,6 +20,12 @@ namespace writegame
 class GameOutputs
 {
 public:
+    /// The most bytes of a source read whole, each kind: a script, a frame
+    /// list and the image beside it.
+    static const size_t MAX_SCRIPT_BYTES;
+    static const size_t MAX_FRAMES_BYTES;
+    static const size_t MAX_IMAGE_BYTES;
+
     /// A file of the game folder: made here, or copied as it is from a source.
     struct Output
     {

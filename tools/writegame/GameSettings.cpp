@@ -11,6 +11,9 @@
 namespace writegame
 {
 
+// Its config.lua is refused past a megabyte anyway (FolderKeys).
+const size_t GameSettings::MAX_FILE_BYTES = size_t(1) << 20;
+
 namespace
 {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -17,6 +18,9 @@ namespace writegame
 class GameSettings
 {
 public:
+    /// The most bytes of a settings file that is read.
+    static const size_t MAX_FILE_BYTES;
+
     /// Entries of `text`. Throws lang::Exception "<fileName>:<line>: <fault>"
     /// for an unknown, repeated or malformed entry, "<fileName>: ..." for a
     /// missing name, publisher or product.

@@ -1,12 +1,13 @@
 #include "writegame/FileCopy.h"
 
+#include "writegame/SourceFile.h"
+
 #include "lang/Exception.h"
 #include "util/SHA1.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,25 +39,6 @@ struct Descriptor
     }
 };
 
-/// The regular file at `path`, open for reading, and its size.
-int openSource(const std::string& path, uint64_t& size)
-{
-    // O_NONBLOCK: a pipe put in a source's place opens at once instead of
-    // waiting for a writer.
-    Descriptor in{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (in.fd < 0)
-        fail(path, "cannot be read", errno);
-    struct stat info;
-    if (fstat(in.fd, &info) != 0)
-        fail(path, "cannot be read", errno);
-    if (!S_ISREG(info.st_mode))
-        throw lang::Exception(lang::Format("{0}: not a regular file; the game's sources are files", path));
-    size = static_cast<uint64_t>(info.st_size);
-    const int fd = in.fd;
-    in.fd = -1;
-    return fd;
-}
-
 void writeAll(int fd, const char* bytes, size_t count, const std::string& path)
 {
     while (count > 0)
@@ -73,19 +55,15 @@ void writeAll(int fd, const char* bytes, size_t count, const std::string& path)
 
 } // namespace
 
-uint64_t FileCopy::look(const std::string& path)
+uint64_t FileCopy::look(const std::string& path, const std::function<void()>& betweenTries)
 {
-    uint64_t size = 0;
-    Descriptor in{openSource(path, size)};
-    return size;
+    return SourceFile(path, betweenTries).size();
 }
 
 FolderRecord::File FileCopy::copy(const std::string& from, const std::string& to,
                                   const std::function<void()>& betweenPieces)
 {
-    uint64_t looked = 0;
-    Descriptor in{openSource(from, looked)};
-    posix_fadvise(in.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    SourceFile in(from, betweenPieces);
     Descriptor out{open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)};
     if (out.fd < 0)
         fail(to, "cannot be written", errno);
@@ -96,18 +74,15 @@ FolderRecord::File FileCopy::copy(const std::string& from, const std::string& to
     while (true)
     {
         betweenPieces();
-        const ssize_t count = read(in.fd, piece.data(), piece.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            fail(from, "cannot be read", errno);
+        const size_t count = in.read(piece.data(), piece.size());
         if (count == 0)
             break;
-        writeAll(out.fd, piece.data(), static_cast<size_t>(count), to);
-        hash.add(piece.data(), static_cast<size_t>(count));
+        writeAll(out.fd, piece.data(), count, to);
+        hash.add(piece.data(), count);
         // Its own faults show at the closing sync.
-        sync_file_range(out.fd, static_cast<off64_t>(size), count, SYNC_FILE_RANGE_WRITE);
-        size += static_cast<uint64_t>(count);
+        sync_file_range(out.fd, static_cast<off64_t>(size), static_cast<off64_t>(count),
+                        SYNC_FILE_RANGE_WRITE);
+        size += count;
         if (size > settled + WRITEBACK_WINDOW)
         {
             const uint64_t upTo = size - WRITEBACK_WINDOW;
