@@ -4,9 +4,12 @@
 //   'K'  the key file game.keys: what it takes are keys, and its own text
 //        gives them back
 //   'C'  an earlier config.lua, run for its keys within its bounds
+//   'N'  a name as write_game prints it: no control byte gets through, and
+//        what it prints is well-formed UTF-8
 
 #include "writegame/FolderKeys.h"
 #include "writegame/FolderRecord.h"
+#include "writegame/PrintableText.h"
 
 #include "lang/Exception.h"
 
@@ -30,6 +33,40 @@ void keysOf(const writegame::FolderKeys& keys)
 {
     if (!writegame::FolderKeys::isKey(keys.scriptKey) || !writegame::FolderKeys::isKey(keys.saveKey))
         std::abort();
+}
+
+/// Whether `text` is well-formed UTF-8 without control characters (C0,
+/// DEL, C1), as a terminal may show it.
+bool printable(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f)
+            return false;
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        const size_t length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
+        if (length == 0 || c > 0xf4 || i + length > text.size())
+            return false;
+        uint32_t point = c & (0x7f >> length);
+        for (size_t k = 1; k < length; ++k)
+        {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            point = point << 6 | (next & 0x3f);
+        }
+        const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < least[length] || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff) ||
+            (point >= 0x80 && point <= 0x9f))
+            return false;
+        i += length;
+    }
+    return true;
 }
 
 } // namespace
@@ -56,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 'C':
             keysOf(writegame::FolderKeys::fromConfig(text, "config.lua"));
+            break;
+        case 'N':
+            if (!printable(writegame::PrintableText::of(text)))
+                std::abort();
             break;
         default:
             break;
