@@ -11,9 +11,14 @@ foreach(tool bash dirname id grep)
   find_program(found_${tool} ${tool} REQUIRED)
   file(CREATE_LINK "${found_${tool}}" "${bin}/${tool}" SYMBOLIC)
 endforeach()
-file(CHMOD "${tmp}" "${bin}" "${bin}/dpkg-query" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(command "${found_bash}" "${SETUP}")
+# A copy of setup, laid out as in the checkout: under root it runs as a user
+# who may not enter the checkout's folders (a clone in /root, or in a folder
+# made by mktemp -d). With every package missing it reads nothing else.
+file(MAKE_DIRECTORY "${tmp}/scripts")
+file(COPY_FILE "${SETUP}" "${tmp}/scripts/setup")
+file(CHMOD "${tmp}" "${bin}" "${bin}/dpkg-query" "${tmp}/scripts" "${tmp}/scripts/setup"
+     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(command "${found_bash}" "${tmp}/scripts/setup")
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(uid STREQUAL "0")
   set(command /usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups ${command})

@@ -15,6 +15,7 @@
 #include "support/FileLease.h"
 #include "support/ImageFixtures.h"
 #include "support/TempFolder.h"
+#include "support/UnprivilegedProgram.h"
 #include "writegame/FolderKeys.h"
 #include "writegame/FolderRecord.h"
 #include "writegame/GameSettings.h"
@@ -169,17 +170,15 @@ protected:
     /// through any folder's mode.
     std::vector<std::string> program()
     {
-        std::vector<std::string> command;
+        static const test::UnprivilegedProgram writeGame(WRITE_GAME);
         if (geteuid() == 0)
         {
-            const uid_t nobody = 65534;
-            EXPECT_EQ(0, ::chown(root.getPath().c_str(), nobody, nobody));
+            const uid_t user = test::UnprivilegedProgram::USER;
+            EXPECT_EQ(0, ::chown(root.getPath().c_str(), user, user));
             for (const fs::directory_entry& e : fs::recursive_directory_iterator(root.getPath()))
-                EXPECT_EQ(0, ::lchown(e.path().c_str(), nobody, nobody)) << e.path();
-            command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+                EXPECT_EQ(0, ::lchown(e.path().c_str(), user, user)) << e.path();
         }
-        command.insert(command.end(), {WRITE_GAME, "--effects", effects, source, game});
-        return command;
+        return writeGame.command({"--effects", effects, source, game});
     }
 
     /// Runs the program to its end: its status, standard output and error,
