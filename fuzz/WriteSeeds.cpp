@@ -573,6 +573,13 @@ void writeSavedTable()
                     "s = '\\'\\a\\b\\f\\t\\v\\q\\065\\\nx'\n"));
     write("savedtable", "deepest", textBytes("a = " + std::string(200, '{') + std::string(200, '}') + "\n"));
     write("savedtable", "too-deep", textBytes("a = " + std::string(201, '{') + std::string(201, '}') + "\n"));
+    // What Lua's lexer and compiler make of a text, which the reader follows.
+    write("savedtable", "comment-ended-by-cr", textBytes("a = 1\nb = true -- c\r\rand false\n"));
+    const char zeroAfterNumber[] = "a = 1\0/2\nb = 1\0* 2\n";
+    write("savedtable", "zero-after-number",
+          textBytes(std::string(zeroAfterNumber, sizeof zeroAfterNumber - 1)));
+    write("savedtable", "lua-constants",
+          textBytes("a = { -0, 1/0, 16777217.000000001, [1] = 2 }\nb = 1, 2\n"));
 }
 
 } // namespace

@@ -40,6 +40,10 @@ bool isNameChar(char c)
     return isNameStart(c) || isDigit(c);
 }
 
+/// Lua stores the positional items of a table constructor in batches of
+/// this many (LFIELDS_PER_FLUSH).
+const int ITEM_BATCH = 50;
+
 /// Whether `level` '=' and a ']' follow at `p`: the end of a long comment
 /// whose first ']' came before `p`.
 bool closesLevel(const char* p, const char* end, size_t level)
@@ -56,7 +60,8 @@ bool closesLevel(const char* p, const char* end, size_t level)
 
 LuaTableReader::LuaTableReader(LuaState* state, unsigned long maxChainSteps)
     : state(state), L(state->getLuaState()), cursor(nullptr), end(nullptr), line(1), entries(0),
-      maxChainSteps(maxChainSteps), stepsAtStart(0), chainSteps(0), failure(Outcome::READ)
+      maxChainSteps(maxChainSteps), stepsAtStart(0), chainSteps(0), zeroRead(false), zero(0),
+      failure(Outcome::READ)
 {
 }
 
@@ -73,6 +78,7 @@ LuaTableReader::Outcome LuaTableReader::read(const char* text, size_t length, Lu
     end = text + length;
     line = 1;
     entries = 0;
+    zeroRead = false;
     stepsAtStart = tarvolo_lua_chain_steps;
     chainSteps = 0;
     Outcome outcome = Outcome::READ;
@@ -120,7 +126,7 @@ void LuaTableReader::statement(int table)
     lua_rawset(L, table);
 }
 
-void LuaTableReader::field(int table, int depth, int& nextIndex)
+void LuaTableReader::field(int table, int depth, int& nextIndex, int unstoredFrom)
 {
     state->reserve(3);
     if (*cursor == '[')
@@ -139,7 +145,12 @@ void LuaTableReader::field(int table, int depth, int& nextIndex)
         skipSpace();
         value(depth);
         countEntry();
-        lua_rawset(L, table);
+        // The item of an index that Lua has not stored yet overwrites it.
+        const lua_Number index = lua_type(L, -2) == LUA_TNUMBER ? lua_tonumber(L, -2) : 0;
+        if (index >= unstoredFrom && index < nextIndex && index == std::floor(index))
+            lua_pop(L, 2);
+        else
+            lua_rawset(L, table);
     }
     else if (isNameStart(*cursor) && !atWord("true") && !atWord("false"))
     {
@@ -189,10 +200,16 @@ void LuaTableReader::table(int depth)
     lua_newtable(L);
     const int table = lua_gettop(L);
     int nextIndex = 1;
+    // Lua stores a batch of positional items as the field after its last one
+    // begins, or at the end: an item not yet stored then overwrites the
+    // `[i] = v` fields for its index that came in between.
+    int unstoredFrom = 1;
     skipSpace();
     while (cursor < end && *cursor != '}')
     {
-        field(table, depth + 1, nextIndex);
+        if (nextIndex - unstoredFrom == ITEM_BATCH)
+            unstoredFrom = nextIndex;
+        field(table, depth + 1, nextIndex, unstoredFrom);
         skipSpace();
         if (cursor < end && (*cursor == ',' || *cursor == ';'))
         {
@@ -281,7 +298,7 @@ void LuaTableReader::number()
     const bool negative = *cursor == '-';
     if (negative)
         ++cursor;
-    double result = numeral();
+    lua_Number result = numeral();
     if (negative)
         result = -result;
     skipSpace();
@@ -290,34 +307,57 @@ void LuaTableReader::number()
     {
         ++cursor;
         skipSpace();
-        result = result / numeral();
+        const lua_Number divisor = numeral();
+        // Lua folds a quotient into one constant, unless it divides by zero
+        // or gives NaN: then the divisor and the dividend are constants.
+        if (divisor == 0 || std::isnan(result / divisor))
+        {
+            const lua_Number divisorConstant = constant(divisor);
+            lua_pushnumber(L, constant(result) / divisorConstant);
+            return;
+        }
+        result = result / divisor;
     }
-    lua_pushnumber(L, result);
+    lua_pushnumber(L, constant(result));
 }
 
-double LuaTableReader::numeral()
+lua_Number LuaTableReader::constant(lua_Number number)
+{
+    if (number != 0)
+        return number;
+    if (!zeroRead)
+    {
+        zeroRead = true;
+        zero = number;
+    }
+    return zero;
+}
+
+lua_Number LuaTableReader::numeral()
 {
     const char* start = cursor;
     if (cursor >= end || !(isDigit(*cursor) || (*cursor == '.' && cursor + 1 < end && isDigit(cursor[1]))))
         refuse(Outcome::MALFORMED, "a number expected");
-    // The token as Lua's lexer takes it; strtod, as Lua uses, must take it whole.
+    // The token as Lua's lexer takes it. It looks for the exponent's 'e' and
+    // sign with strchr, which finds a zero byte too.
     while (cursor < end && (isDigit(*cursor) || *cursor == '.'))
         ++cursor;
-    if (cursor < end && (*cursor == 'e' || *cursor == 'E'))
+    if (cursor < end && (*cursor == 'e' || *cursor == 'E' || *cursor == '\0'))
     {
         ++cursor;
-        if (cursor < end && (*cursor == '+' || *cursor == '-'))
+        if (cursor < end && (*cursor == '+' || *cursor == '-' || *cursor == '\0'))
             ++cursor;
     }
     while (cursor < end && isNameChar(*cursor))
         ++cursor;
+    // Converted up to a zero byte as Lua converts it, which must take it whole.
     const std::string token(start, cursor);
+    const char* text = token.c_str();
     char* stop = nullptr;
-    const double result = token.size() <= 64 && token.find_first_of("xX") == std::string::npos
-                              ? strtod(token.c_str(), &stop)
-                              : 0.0;
-    if (stop != token.c_str() + token.size())
-        refuse(Outcome::MALFORMED, "malformed number " + token.substr(0, 64));
+    const lua_Number result =
+        token.size() <= 64 && !std::strpbrk(text, "xX") ? lua_str2number(text, &stop) : lua_Number(0);
+    if (!stop || stop == text || *stop != '\0')
+        refuse(Outcome::MALFORMED, "malformed number " + std::string(text).substr(0, 64));
     return result;
 }
 
@@ -344,7 +384,8 @@ bool LuaTableReader::continuesValue(const char* p) const
         return static_cast<size_t>(end - p) >= length && memcmp(p, w, length) == 0 &&
                (static_cast<size_t>(end - p) == length || !isNameChar(p[length]));
     };
-    return (*p != '\0' && std::strchr("+-*/%^.:([{\"'<>=~", *p) != nullptr) || word("and", 3) ||
+    // A ',' adds values that Lua evaluates before it assigns.
+    return (*p != '\0' && std::strchr("+-*/%^.:([{\"'<>=~,", *p) != nullptr) || word("and", 3) ||
            word("or", 2);
 }
 
@@ -403,7 +444,8 @@ const char* LuaTableReader::pastComments(const char* p) const
             p = q + level + 2;
             continue;
         }
-        while (p < end && *p != '\n')
+        // As in Lua, a short comment ends at either line break.
+        while (p < end && *p != '\n' && *p != '\r')
             ++p;
     }
     return p;

@@ -16,14 +16,16 @@ class LuaTable;
 /// nothing: statements `name = value`, where a value is true, false, a
 /// number (with the writer's 1e999, -1e999 and 0/0, and the 1/0 and -1/0 of
 /// older saves), a quoted string with Lua's escapes, or a table constructor
-/// of positional items, `name = value` and `[key] = value` fields. Its
-/// memory grows with the bytes and entries of the text, both bounded. Its
-/// work grows with them too, but for the steps along the interpreter's hash
-/// chains: keys made to share one chain make every insert walk all the keys
-/// before it. Those steps are counted and bounded, so whether a text reads
-/// never depends on the machine or its load, and a saved table reads in
-/// well under a second whatever it holds. The writer stops at the same
-/// bounds (lua::LuaTable::write).
+/// of positional items, `name = value` and `[key] = value` fields. A
+/// statement it keeps has the value that Lua gives it when it runs the same
+/// text, or Lua refuses the text. Its memory grows with the bytes and
+/// entries of the text, both bounded. Its work grows with them too, but for
+/// the steps along the interpreter's hash chains: keys made to share one
+/// chain make every insert walk all the keys before it. Those steps are
+/// counted and bounded, so whether a text reads never depends on the
+/// machine or its load, and a saved table reads in well under a second
+/// whatever it holds. The writer stops at the same bounds
+/// (lua::LuaTable::write).
 class LuaTableReader
 {
 public:
@@ -70,18 +72,25 @@ private:
     unsigned long maxChainSteps;
     unsigned long stepsAtStart;
     unsigned long chainSteps;
+    /// Lua keeps one constant for 0 and -0 in a chunk, of the sign of the
+    /// first zero it meets.
+    bool zeroRead;
+    lua_Number zero;
     Outcome failure;
     std::string error;
     std::string buffer;
 
     void statement(int table);
-    void field(int table, int depth, int& nextIndex);
+    /// `unstoredFrom`: the first positional item that Lua has not yet stored.
+    void field(int table, int depth, int& nextIndex, int unstoredFrom);
     /// Pushes the value at the cursor; tables in it count from `depth`.
     void value(int depth);
     void table(int depth);
     void string();
     void number();
-    double numeral();
+    lua_Number numeral();
+    /// `number` as the constant that Lua makes of it in this text.
+    lua_Number constant(lua_Number number);
     /// Pushes a name; refuses a reserved word.
     void name();
     bool atWord(const char* word) const;
@@ -90,7 +99,8 @@ private:
     /// The first byte from `p` on that is neither space nor in a comment;
     /// null when a long comment does not end.
     const char* pastComments(const char* p) const;
-    /// Whether what is at `p` (of pastComments) can continue a value before it.
+    /// Whether what is at `p` (of pastComments) can continue the statement
+    /// of the value before it.
     bool continuesValue(const char* p) const;
     void countEntry();
     [[noreturn]] void refuse(Outcome outcome, const std::string& reason);

@@ -185,15 +185,22 @@ std::string LuaTableWriter::keyPath() const
         size_t length = 0;
         const char* key =
             lua_type(L, position) == LUA_TSTRING ? lua_tolstring(L, position, &length) : nullptr;
+        // A key may be megabytes long: a warning shows its start, not cut
+        // inside a UTF-8 character, and its size.
+        size_t shown = std::min(length, SHOWN_KEY_BYTES);
+        for (int i = 0; i < 3 && shown > 0 && shown < length && (key[shown] & 0xC0) == 0x80; ++i)
+            --shown;
+        const std::string rest = shown < length ? "\u2026 (" + std::to_string(length) + " bytes)" : "";
         if (key && isIdentifier(key, length))
         {
             if (!names.empty())
                 names += '.';
-            names.append(key, length);
+            names.append(key, shown);
+            names += rest;
         }
         else if (key)
         {
-            names += '[' + stringText(key, length) + ']';
+            names += '[' + stringText(key, shown) + rest + ']';
         }
         else if (lua_type(L, position) == LUA_TBOOLEAN)
         {

@@ -21,7 +21,8 @@ class LuaState;
 /// entry whose table is already open on the
 /// current path (a cycle), or whose table would lie deeper than the depth
 /// limit, is left out with a warning naming its key; a table reached twice
-/// otherwise is written twice.
+/// otherwise is written twice. A warning shows a long key by its first bytes
+/// and its size.
 class LuaTableWriter
 {
 public:
@@ -53,6 +54,8 @@ private:
     std::vector<std::string> warnings;
     size_t leftOutCount;
     static const size_t MAX_WARNINGS = 20;
+    /// The bytes of a key that a warning shows at most.
+    static constexpr size_t SHOWN_KEY_BYTES = 40;
     /// The tables open on the current path.
     std::vector<const void*> path;
     /// The stack position of each open table's current key.

@@ -3,14 +3,17 @@
 #include "io/ByteArrayInputStream.h"
 #include "io/ByteArrayOutputStream.h"
 #include "lang/Ptr.h"
+#include "lua/LuaBudget.h"
 #include "lua/LuaTableReader.h"
 #include "support/BusyProcessors.h"
 #include "support/SaveFixtures.h"
 #include "support/TimeLimit.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,200 @@ namespace
 {
 
 using Outcome = lua::LuaTableReader::Outcome;
+using namespace std::string_literals;
+
+// Random texts of one statement `a = <value>`, then separators, then a tail
+// that Lua might read as more of the statement.
+
+template <size_t N> void addOneOf(std::mt19937& random, std::string& text, const char* const (&items)[N])
+{
+    text += items[random() % N];
+}
+
+void addNumber(std::mt19937& random, std::string& text)
+{
+    static const char* const forms[] = {
+        "0", "-0", "0.0", "-0e5", "007", "1.5", ".5", "5.", "1e999", "-1e999", "1e-999", "-1e-999", "3.4e38",
+        "1E+20", "2.5e-3", "1/0", "-1/0", "0/0", "-0/0", "1/ 0", "2/4", "0/5", "-0/5", "1e999/1e999",
+        "16777217", "16777217.000000001", "1.000000059604644775390625000000001",
+        // Refused by Lua or by the reader.
+        "0x10", "1..2", "1e", "1e+", "1.5.5", "9e9e9", "1_000"};
+    if (random() % 2)
+        return addOneOf(random, text, forms);
+    if (random() % 3 == 0)
+        text += '-';
+    const unsigned digits = 1 + random() % 10;
+    const unsigned point = random() % (digits + 3);
+    for (unsigned i = 0; i < digits; ++i)
+    {
+        if (i == point)
+            text += '.';
+        text += static_cast<char>('0' + random() % 10);
+    }
+    if (point == digits)
+        text += '.';
+    if (random() % 3 == 0)
+    {
+        addOneOf(random, text, {"e", "E", "e+", "E-"});
+        text += std::to_string(random() % 60);
+    }
+    if (random() % 6 == 0)
+    {
+        addOneOf(random, text, {"/", "/ ", " / "});
+        addOneOf(random, text, {"0", "3", "0.5", "7e-3", "1e999"});
+    }
+}
+
+void addString(std::mt19937& random, std::string& text)
+{
+    static const char* const pieces[] = {
+        "x",      "hello",  " ",        "--",   "]]",   "\\n",   "\\r",    "\\\\",  "\\\"", "\\'",  "\"",
+        "'",      "\\a",    "\\q",      "\\0",  "\\00", "\\255", "\\1234", "\\300", "\\\n", "\\\r", "\\\r\n",
+        "\\\n\r", "\\\r\r", "\xc3\xa9", "\x80", "\xff", "\t",    "\v",     "\f",    "\n",   "\r"};
+    const char quote = random() % 2 ? '"' : '\'';
+    text += quote;
+    for (unsigned n = random() % 5; n > 0; --n)
+    {
+        if (random() % 12)
+            addOneOf(random, text, pieces);
+        else
+            text += '\0';
+    }
+    if (random() % 20)
+        text += quote;
+}
+
+void addValue(std::mt19937& random, std::string& text, int depth);
+
+void addTable(std::mt19937& random, std::string& text, int depth)
+{
+    text += '{';
+    // Past Lua's batch of 50 positional items, with keys among them.
+    if (random() % 8 == 0)
+    {
+        const unsigned items = 45 + random() % 10;
+        for (unsigned i = 1; i <= items; ++i)
+            text += std::to_string(i) + ",";
+        for (unsigned n = random() % 3; n > 0; --n)
+            text += "[" + std::to_string(46 + random() % 10) + "] = 'k',";
+        text += std::to_string(items + 1);
+    }
+    for (unsigned n = random() % 5; n > 0; --n)
+    {
+        addOneOf(random, text, {"", "", " ", "\n", "\r\n"});
+        switch (random() % 4)
+        {
+        case 0:
+        case 1:
+            break;
+        case 2:
+            addOneOf(random, text, {"x = ", "y = ", "_k = ", "nil = ", "end = "});
+            break;
+        default:
+            text += '[';
+            switch (random() % 4)
+            {
+            case 0:
+                addOneOf(random, text, {"1", "2", "3", "1.0", "2/2", "1e0"});
+                break;
+            case 1:
+                addNumber(random, text);
+                break;
+            case 2:
+                addString(random, text);
+                break;
+            default:
+                addOneOf(random, text, {"true", "false", "{}"});
+                break;
+            }
+            text += "] = ";
+            break;
+        }
+        addValue(random, text, depth);
+        if (n > 1 || random() % 3 == 0)
+            addOneOf(random, text, {",", ";", ", ", " ,"});
+    }
+    if (random() % 20)
+        text += '}';
+}
+
+void addValue(std::mt19937& random, std::string& text, int depth)
+{
+    switch (random() % (depth > 0 ? 6 : 5))
+    {
+    case 0:
+    case 1:
+        return addNumber(random, text);
+    case 2:
+    case 3:
+        return addString(random, text);
+    case 4:
+        return addOneOf(random, text, {"true", "false"});
+    default:
+        return addTable(random, text, depth - 1);
+    }
+}
+
+void addSeparators(std::mt19937& random, std::string& text)
+{
+    static const char* const pieces[] = {// Spaces and line breaks.
+                                         " ", "\r", "\n", "\r\n", "\n\r", "\f", "\v", "\t",
+                                         // Short and long comments, ended by either line break or not ended.
+                                         "-- c\r", "-- c\n", "--\r", "--\n", "---\r", "--[ c\r", "--[= c\n",
+                                         "--[[ c ]]", "--[[ c\r ]]\r", "--[==[ ]] ]=] \n ]==]", "--[[x]]\n",
+                                         "--[=[ c ]]\r ]=]", "--[[ c", "-- c -- d\r"};
+    for (unsigned n = random() % 4; n > 0; --n)
+        addOneOf(random, text, pieces);
+}
+
+void addTail(std::mt19937& random, std::string& text)
+{
+    static const char* const operators[] = {
+        "+", "-", "*", "/", "%", "^", "..", "==", "~=", "<", "<=", ">", ">=", "=", ",", "and", "or", "..."};
+    static const char* const operands[] = {"1",    "2",   "0",     "1e3", ".5", "'y'", "\"y\"", "{}",  "{1}",
+                                           "true", "nil", "false", "b",   "-1", "f()", "not b", "#'x'"};
+    static const char* const statements[] = {"b = 2",  "f()",     "f'x'",        "return",      "return 1",
+                                             "do end", "x.y = 1", "b, c = 1, 2", "local x = 1", ";"};
+    static const char* const tokens[] = {// Punctuation besides the operators, calls and indexing.
+                                         "#", ".", ":", ";", "(", ")", "[", "]", "{", "}", "()", "(1)",
+                                         "('x')", ":len()", "[1]", ".x", "['k']",
+                                         // Names and keywords; never `a`, which would assign it again.
+                                         "b", "x", "_", "print", "f", "and", "break", "do", "else", "elseif",
+                                         "end", "false", "for", "function", "if", "in", "local", "nil", "not",
+                                         "or", "repeat", "return", "then", "true", "until", "while",
+                                         // Stray bytes.
+                                         "@", "$", "!", "?", "`", "\\", "\x80", "\xff", "\x1b"};
+    switch (random() % 4)
+    {
+    case 0:
+        addOneOf(random, text, operators);
+        addOneOf(random, text, {"", " ", "\n"});
+        return addOneOf(random, text, operands);
+    case 1:
+        return addOneOf(random, text, statements);
+    default:
+        for (unsigned n = 1 + random() % 4; n > 0; --n)
+        {
+            switch (random() % 10)
+            {
+            case 0:
+                text.append(1 + random() % 2, '\0');
+                break;
+            case 1:
+            case 2:
+                addOneOf(random, text, operators);
+                break;
+            case 3:
+                addOneOf(random, text, operands);
+                break;
+            default:
+                addOneOf(random, text, tokens);
+                break;
+            }
+            addOneOf(random, text, {"", " ", " "});
+        }
+    }
+}
 
 struct LuaTableReaderTest : luatest::LuaFixture
 {
@@ -162,6 +359,84 @@ TEST_F(LuaTableReaderTest, RunsNothingAndKeepsTheStatementsBeforeAFault)
         run(std::string("ok = ") + c.check);
         EXPECT_TRUE(globals().getBoolean("ok"));
     }
+}
+
+TEST_F(LuaTableReaderTest, KeepsOnlyWhatLuaGivesForTheSameText)
+{
+    // Texts where the two once differed, then random ones.
+    std::vector<std::string> texts = {
+        "a = 1 -- c\r+ 1",
+        "a = \"x\" -- c\r.. \"y\"",
+        "a = true -- x\r\rand false",
+        "a = 1\0* 2"s,
+        "a = 1\0/2"s,
+        "a = 1, f()",
+        // Just above halfway between two floats: read as a double first,
+        // they round to the lower one.
+        "a = 16777217.000000001",
+        "a = 1.000000059604644775390625000000001",
+        "a = { -0, 1/0 }",
+        "a = { 1, [1] = 2 }",
+    };
+    std::mt19937 random(20261215);
+    const int generated = 100000;
+    for (int i = 0; i < generated; ++i)
+    {
+        std::string text = "a = ";
+        addValue(random, text, 2);
+        addSeparators(random, text);
+        addTail(random, text);
+        texts.push_back(text);
+    }
+
+    lua_State* L = state.getLuaState();
+    lua::LuaBudget budget(&state, 100000, size_t(16) << 20);
+    lua::LuaTableReader reader(&state);
+    lua::LuaTable kept(&state);
+    int compared = 0;
+    std::vector<std::string> differing;
+    for (const std::string& text : texts)
+    {
+        // A text that Lua does not compile may keep anything.
+        const int top = state.getTop();
+        state.reserve(4);
+        if (luaL_loadbuffer(L, text.data(), text.size(), "t") != 0)
+        {
+            lua_settop(L, top);
+            continue;
+        }
+        kept.setNil("a");
+        reader.read(text.data(), text.size(), kept);
+        if (kept.isNil("a"))
+        {
+            lua_settop(L, top);
+            continue;
+        }
+        // Run in an empty environment.
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfenv(L, -3);
+        lua_insert(L, -2);
+        budget.restart();
+        lua_pcall(L, 0, 0, 0);
+        lua_settop(L, top + 1);
+        lua_getglobal(L, "same");
+        state.push(kept);
+        lua_getfield(L, -1, "a");
+        lua_remove(L, -2);
+        lua_getfield(L, top + 1, "a");
+        ASSERT_EQ(lua_pcall(L, 2, 1, 0), 0) << lua_tostring(L, -1);
+        if (!lua_toboolean(L, -1))
+            differing.push_back(::testing::PrintToString(text));
+        lua_settop(L, top);
+        ++compared;
+    }
+    EXPECT_TRUE(differing.empty()) << differing.size() << " texts read otherwise than Lua runs them, as "
+                                   << ::testing::PrintToString(std::vector<std::string>(
+                                          differing.begin(),
+                                          differing.begin() + std::min<size_t>(differing.size(), 20)));
+    // The generated texts reach Lua and the reader alike.
+    EXPECT_GT(compared, generated / 10);
 }
 
 TEST_F(LuaTableReaderTest, TextPastItsBoundsIsRefusedAndAtTheBoundsRead)

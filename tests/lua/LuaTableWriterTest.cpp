@@ -5,6 +5,7 @@
 #include "lua/LuaTableReader.h"
 #include "lua/LuaTableWriter.h"
 #include "support/CapturingLogListener.h"
+#include "support/PageFaults.h"
 #include "support/TimeLimit.h"
 
 #include <algorithm>
@@ -269,6 +270,67 @@ TEST_F(LuaTableText, TopLevelKeysWithoutTextAreNamedInAWarningEach)
     EXPECT_EQ(named,
               (std::vector<std::string>{"Table entry [\"with space\"]", "Table entry [1]",
                                         "Table entry [2.5]", "Table entry [a table]", "Table entry [true]"}));
+}
+
+TEST_F(LuaTableText, LongKeysAreShownInWarningsByTheirStartAndSize)
+{
+    auto times = [](const std::string& part, int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += part;
+        return text;
+    };
+    run("bytes = string.rep('\\1', 1000000) name = string.rep('k', 100) whole = string.rep('w', 40) "
+        "wide = 'x' .. string.rep('\\195\\169', 30)");
+    struct Case
+    {
+        const char* name;
+        const char* build;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"no name", "t = { ok = 1, [bytes] = 1 }",
+         "Table entry [\"" + times("\\001", 40) + "\"\u2026 (1000000 bytes)] is no name"},
+        {"name on the path to a cycle", "t = { [name] = {} } t[name].up = t",
+         "Table entry " + std::string(40, 'k') + "\u2026 (100 bytes).up leads back"},
+        // Not cut inside a character of two bytes.
+        {"no name on the path to a cycle", "t = { w = { [wide] = {} } } t.w[wide].up = t",
+         "Table entry w[\"x" + times("\xc3\xa9", 19) + "\"\u2026 (61 bytes)].up leads back"},
+        {"short enough", "t = { w = { [whole] = {} } } t.w[whole].up = t",
+         "Table entry w." + std::string(40, 'w') + ".up leads back"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        run(c.build);
+        test::CapturingLogListener log;
+        write(globals().getTable("t"));
+        const std::vector<std::string> warnings = log.takeMessages(lang::log::WARNING);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].compare(0, c.warning.size(), c.warning), 0) << warnings[0];
+        EXPECT_LT(warnings[0].size(), c.warning.size() + 200);
+    }
+}
+
+TEST_F(LuaTableText, ALongKeyLeftOutCostsNoMoreThanTheSameStringAsAValue)
+{
+    // Page faults count the memory the save takes afresh, whatever the load.
+    run("long = string.rep('\\1', " + std::to_string(lua::LuaTableReader::MAX_BYTES) + ")");
+    auto faultsOfSave = [&](const char* build)
+    {
+        run(build);
+        lua::LuaTable table = globals().getTable("t");
+        io::ByteArrayOutputStream out;
+        test::CapturingLogListener log;
+        const long before = test::pageFaults();
+        errorOf([&] { table.write(out, 0, false); });
+        return test::pageFaults() - before;
+    };
+    const long asValue = faultsOfSave("t = { ok = 1, v = long }");
+    const long asKey = faultsOfSave("t = { ok = 1, [long] = 1 }");
+    EXPECT_LT(asKey, asValue) << "page faults of the save with the string as a key " << asKey
+                              << ", as a value " << asValue;
 }
 
 TEST_F(LuaTableText, TextPastTheReadersBoundsIsRefusedWholeAndAtOnce)

@@ -1,0 +1,2 @@
+a = 1
+b = true -- cand false
