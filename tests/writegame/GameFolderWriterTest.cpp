@@ -2086,4 +2086,15 @@ TEST_F(GameFolderWriterTest, ASourceReadWholeIsRefusedUnreadPastItsBound)
     }
 }
 
+TEST_F(GameFolderWriterTest, AFailedWriteLeavesNoFolderItMadeForTheGameFolder)
+{
+    game = root.file("new/deeper/game");
+    put("scripts/broken.lua", "answer = = 42\n");
+    EXPECT_NE("", faultOfWrite());
+    EXPECT_FALSE(test::exists(root.file("new")));
+    fs::remove(source + "/scripts/broken.lua");
+    EXPECT_EQ("", faultOfWrite());
+    EXPECT_TRUE(test::exists(game + "/config.lua"));
+}
+
 } // namespace
