@@ -34,6 +34,10 @@ function(tarvolo_component name)
   endif()
 endfunction()
 
+# How long a test executable may take to list its tests when ctest starts.
+# CMake's 5 seconds ran out on a busy machine, and ctest then ran nothing.
+set(TARVOLO_DISCOVERY_TIMEOUT 300)
+
 # tarvolo_tests(<name> DIR <folder> LINK <targets>...)
 # One test executable per component, made of every *.cpp in <folder>.
 function(tarvolo_tests name)
@@ -46,6 +50,6 @@ function(tarvolo_tests name)
   target_compile_options(${name} PRIVATE ${TARVOLO_WARNINGS})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_LINK} test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${TARVOLO_DISCOVERY_TIMEOUT}
                        PROPERTIES ENVIRONMENT "TARVOLO_NONINTERACTIVE=1")
 endfunction()
