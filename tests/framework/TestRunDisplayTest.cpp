@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace
 
 TEST(TestRunDisplay, KeepsConnectionsWhileOthersComeAndGo)
 {
+    // scripts/test always gives one; run by hand without, there is none to test.
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
     const int threads = 16;
     const int connectionsPerThread = 50;
     std::atomic<int> lost{0};
