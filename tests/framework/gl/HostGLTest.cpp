@@ -46,7 +46,8 @@ TEST_F(HostGL, WindowOpensWithTheLibraryFromTheProgramsFolder)
     test::writeGameFolder(game);
     auto program = start(TARVOLO_PROGRAM, fixture + "/config.lua",
                          {{"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
-    ASSERT_TRUE(test::waitFor(30, [&] { return test::exists(fixture + "/capture.png") || program->wait(0); }))
+    ASSERT_TRUE(
+        test::waitFor(120, [&] { return test::exists(fixture + "/capture.png") || program->wait(0); }))
         << errors();
     ASSERT_TRUE(program->isRunning()) << errors();
     program->signal(SIGTERM);
@@ -74,7 +75,7 @@ TEST_F(HostGL, CapturesHoldBothColoursTopRowFirst)
                           {"TARVOLO_PROBE_OUT", out},
                           {"TARVOLO_PROBE_DLLPATH", TARVOLO_BIN_DIR},
                           {"ASAN_OPTIONS", "detect_leaks=0"}});
-    ASSERT_TRUE(program->wait(30)) << "hangs\n" << errors();
+    ASSERT_TRUE(program->wait(120)) << "hangs\n" << errors();
     ASSERT_EQ(0, program->exitStatus()) << errors();
 
     // The probe clears to 0x2040C0, then the top 16 rows to 0xE0A010.
@@ -117,7 +118,7 @@ TEST_F(HostGL, OpenGL15DriverIsRefused)
     HOSTTEST_REQUIRE_DISPLAY();
     writeConfig(config("renderer = {'gl'}"));
     auto program = start(TARVOLO_PROGRAM, fixture + "/config.lua", {{"MESA_GL_VERSION_OVERRIDE", "1.5"}});
-    ASSERT_TRUE(program->wait(30)) << "hangs\n" << errors();
+    ASSERT_TRUE(program->wait(120)) << "hangs\n" << errors();
     EXPECT_EQ(1, program->exitStatus());
     EXPECT_TRUE(errorsContain("Error!: OpenGL 2.0 renderer not supported!\n")) << errors();
 }

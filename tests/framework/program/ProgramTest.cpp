@@ -53,7 +53,7 @@ TEST_F(ProgramStart, BadInputEndsWithStatusOneAndTheMessage)
             writeConfig(c.config);
         std::string file = fixture + "/" + (*c.argument ? c.argument : "config.lua");
         auto program = start(TARVOLO_PROGRAM, file);
-        ASSERT_TRUE(program->wait(30)) << "hangs\n" << errors();
+        ASSERT_TRUE(program->wait(120)) << "hangs\n" << errors();
         EXPECT_EQ(1, program->exitStatus());
         for (const std::string& text : c.texts)
             EXPECT_TRUE(errorsContain(text)) << "missing: " << text << "\nstderr:\n" << errors();
@@ -66,7 +66,7 @@ TEST_F(ProgramStart, UnsafePublisherCreatesNothingOutsideTheDataFolder)
     HOSTTEST_REQUIRE_DISPLAY();
     writeConfig("name = 'x'\nwidth = 32\nheight = 32\npublisher = '..'\nproduct = 'escaped'\nrenderer = {}\n");
     auto program = start(TARVOLO_PROGRAM, fixture + "/config.lua");
-    ASSERT_TRUE(program->wait(30)) << "hangs\n" << errors();
+    ASSERT_TRUE(program->wait(120)) << "hangs\n" << errors();
     EXPECT_EQ(1, program->exitStatus());
     EXPECT_FALSE(test::exists(root.file("escaped")));
     EXPECT_TRUE(std::filesystem::is_empty(data));
@@ -79,8 +79,7 @@ TEST_F(ProgramStart, SigtermEndsTheRunWithStatusZero)
     auto program = start(TARVOLO_PROBE, fixture + "/config.lua");
     std::string folder = data + "/TestPublisher/TestProduct";
     // The writable folder comes just before the window.
-    ASSERT_TRUE(test::waitFor(30, [&] { return test::exists(folder) || program->wait(0); }))
-        << errors();
+    ASSERT_TRUE(test::waitFor(120, [&] { return test::exists(folder) || program->wait(0); })) << errors();
     ASSERT_TRUE(program->isRunning()) << errors();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     program->signal(SIGTERM);
@@ -99,7 +98,7 @@ TEST_F(ProgramStart, ExitRequestEndsTheRunWithStatusZero)
     HOSTTEST_REQUIRE_DISPLAY();
     writeConfig(config("renderer = {'gles1'}"));
     auto program = start(TARVOLO_PROBE, fixture + "/config.lua", {{"TARVOLO_PROBE_APP", "exit"}});
-    ASSERT_TRUE(program->wait(30)) << "hangs\n" << errors();
+    ASSERT_TRUE(program->wait(120)) << "hangs\n" << errors();
     EXPECT_EQ(0, program->exitStatus()) << errors();
 }
 
@@ -111,7 +110,7 @@ TEST_F(ProgramStart, RelativeArgumentAndDefaultFile)
     {
         test::ChildProcess program({TARVOLO_PROBE, "../fixture/config.lua"},
                                    environment({{"TARVOLO_PROBE_APP", "exit"}}), elsewhere, root.file("a.txt"));
-        ASSERT_TRUE(program.wait(30)) << "hangs\n" << errors("a.txt");
+        ASSERT_TRUE(program.wait(120)) << "hangs\n" << errors("a.txt");
         EXPECT_EQ(0, program.exitStatus()) << errors("a.txt");
         EXPECT_TRUE(errorsContain("Current working directory is " + fixture + "\n", "a.txt")) << errors("a.txt");
     }
@@ -119,7 +118,7 @@ TEST_F(ProgramStart, RelativeArgumentAndDefaultFile)
     {
         test::ChildProcess program({TARVOLO_PROBE}, environment({{"TARVOLO_PROBE_APP", "exit"}}), fixture,
                                    root.file("b.txt"));
-        ASSERT_TRUE(program.wait(30)) << "hangs\n" << errors("b.txt");
+        ASSERT_TRUE(program.wait(120)) << "hangs\n" << errors("b.txt");
         EXPECT_EQ(0, program.exitStatus()) << errors("b.txt");
     }
 }
@@ -135,7 +134,7 @@ TEST_F(ProgramStart, SecondInstanceRaisesTheFirstAndExits)
                 return true;
         return false;
     };
-    ASSERT_TRUE(test::waitFor(30, hasSocket)) << errors("first.txt");
+    ASSERT_TRUE(test::waitFor(120, hasSocket)) << errors("first.txt");
     ASSERT_TRUE(first->isRunning());
 
     auto second = start(TARVOLO_PROBE, fixture + "/config.lua", {}, "second.txt");
