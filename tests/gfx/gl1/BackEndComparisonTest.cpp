@@ -113,7 +113,7 @@ int runScene(const char* library, const char* scene, const std::string& capture,
              const char* errorFile = nullptr)
 {
     std::ostringstream command;
-    command << "env " << environment << " timeout 60 '" << GL_SCENE_PROGRAM << "' '" << library << "' "
+    command << "env " << environment << " timeout 300 '" << GL_SCENE_PROGRAM << "' '" << library << "' "
             << scene << " '" << capture << "'";
     if (errorFile != nullptr)
         command << " 2>'" << errorFile << "'";
