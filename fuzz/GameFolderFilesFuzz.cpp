@@ -4,8 +4,8 @@
 //   'K'  the key file game.keys: what it takes are keys, and its own text
 //        gives them back
 //   'C'  an earlier config.lua, run for its keys within its bounds
-//   'N'  a name as write_game prints it: no control byte gets through, and
-//        what it prints is well-formed UTF-8
+//   'N'  a name as write_game prints it: no control byte nor bidirectional
+//        control gets through, and what it prints is well-formed UTF-8
 
 #include "writegame/FolderKeys.h"
 #include "writegame/FolderRecord.h"
@@ -36,7 +36,8 @@ void keysOf(const writegame::FolderKeys& keys)
 }
 
 /// Whether `text` is well-formed UTF-8 without control characters (C0,
-/// DEL, C1), as a terminal may show it.
+/// DEL, C1, the bidirectional embeddings, overrides and isolates), as a
+/// terminal may show it.
 bool printable(const std::string& text)
 {
     for (size_t i = 0; i < text.size();)
@@ -62,7 +63,8 @@ bool printable(const std::string& text)
         }
         const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
         if (point < least[length] || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff) ||
-            (point >= 0x80 && point <= 0x9f))
+            (point >= 0x80 && point <= 0x9f) || (point >= 0x202a && point <= 0x202e) ||
+            (point >= 0x2066 && point <= 0x2069))
             return false;
         i += length;
     }

@@ -83,10 +83,16 @@ std::string PrintableText::of(const std::string& text)
         // U+0080 to U+009F: terminals that read UTF-8 take them as controls
         // too (U+009B starts a control sequence as ESC [ does).
         const bool control = length == 2 && byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
-        if (length == 0 || control)
+        // U+202A to U+202E and U+2066 to U+2069: the embeddings, overrides
+        // and isolates reorder what follows them on the line.
+        const auto second = length == 3 ? static_cast<unsigned char>(text[at + 1]) : 0;
+        const auto third = length == 3 ? static_cast<unsigned char>(text[at + 2]) : 0;
+        const bool bidi = byte == 0xE2 && ((second == 0x80 && third >= 0xAA && third <= 0xAE) ||
+                                           (second == 0x81 && third >= 0xA6 && third <= 0xA9));
+        if (length == 0 || control || bidi)
         {
             // One byte at a time: what follows a broken sequence may be well-formed.
-            const size_t end = control ? at + 2 : at + 1;
+            const size_t end = length == 0 ? at + 1 : at + length;
             for (; at < end; ++at)
                 appendEscaped(out, static_cast<unsigned char>(text[at]));
             continue;
