@@ -766,6 +766,8 @@ TEST_F(GameFolderWriterTest, FilesThatOthersPutThereComeAlongUnlessTheWritePutsI
         std::function<void()> change;
         /// The refusal names this file; none when the write goes through.
         std::string refusedFile;
+        /// Whether write_game wrote the file refused, which changed since.
+        bool changed;
     };
     const Case cases[] = {
         {"files, a folder and a link of others'",
@@ -776,20 +778,20 @@ TEST_F(GameFolderWriterTest, FilesThatOthersPutThereComeAlongUnlessTheWritePutsI
              fs::create_directories(game + "/saves/empty");
              fs::create_symlink("notes/todo.txt", game + "/todo");
          },
-         ""},
+         "", false},
         {"a changed file whose source went",
          [&]
          {
              test::writeFile(game + "/sounds/beep.wav", "edited");
              fs::remove_all(src + "/sounds");
          },
-         ""},
+         "", false},
         {"a changed script", [&] { test::writeFile(game + "/scripts/gamelogic.lua", "answer = 1\n"); },
-         "scripts/gamelogic.lua"},
+         "scripts/gamelogic.lua", true},
         {"a changed config.lua",
          [&]
          { test::writeFile(game + "/config.lua", test::readFile(game + "/config.lua") + "debug = true\n"); },
-         "config.lua"},
+         "config.lua", true},
         {"a folder in the way of an effect file",
          [&]
          {
@@ -797,21 +799,21 @@ TEST_F(GameFolderWriterTest, FilesThatOthersPutThereComeAlongUnlessTheWritePutsI
              fs::remove(game + "/shaders/gl/sprite.vs");
              test::writeFile(game + "/shaders/gl/sprite.vs/mine.txt", "mine");
          },
-         "shaders/gl/sprite.vs"},
+         "shaders/gl/sprite.vs", true},
         {"a file in the way of a folder",
          [&]
          {
              fs::remove_all(game + "/levels");
              test::writeFile(game + "/levels", "mine");
          },
-         "levels"},
+         "levels", false},
         {"a link in place of a written file",
          [&]
          {
              fs::remove(game + "/images/sheet.png");
              fs::create_symlink(src + "/images/sheet.png", game + "/images/sheet.png");
          },
-         "images/sheet.png"},
+         "images/sheet.png", true},
     };
     int number = 0;
     for (const Case& c : cases)
@@ -841,13 +843,151 @@ TEST_F(GameFolderWriterTest, FilesThatOthersPutThereComeAlongUnlessTheWritePutsI
         else
         {
             EXPECT_EQ(game + ": " + c.refusedFile +
-                          " was not written by write_game or changed since; move it into the sources or away",
+                          (c.changed
+                               ? " changed since write_game wrote it; move it away or remove it, and the "
+                                 "write writes it again"
+                               : " was not written by write_game or changed since; move it into the "
+                                 "sources or away"),
                       fault);
             EXPECT_EQ(before, after);
         }
         EXPECT_EQ(std::vector<std::string>(), leftovers());
         fs::remove_all(source);
         fs::copy(keep.file("src"), source, fs::copy_options::recursive);
+    }
+}
+
+TEST_F(GameFolderWriterTest, EveryRefusalNamesWhatIsAtFaultAndWhatToDoWhichThenLetsTheWriteGoThrough)
+{
+    write();
+    const std::string src = fs::weakly_canonical(source).string();
+    const std::string written = game;
+    const std::string readOnly = root.file("ro");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> spoil;
+        /// The error line, without "write_game: " and the line break.
+        std::string said;
+        /// Does what the refusal says.
+        std::function<void()> mend;
+    };
+    const Case cases[] = {
+        {"a folder of the sources that cannot be read",
+         [&] { fs::permissions(source + "/sounds", fs::perms::none); },
+         src +
+             "/sounds: cannot be looked through (Permission denied); give write_game read permission there, "
+             "or move it out of the sources",
+         [&] { fs::permissions(source + "/sounds", fs::perms(0755)); }},
+        {"a folder of others' in the game folder that cannot be read",
+         [&]
+         {
+             fs::create_directories(game + "/saves/slot1");
+             fs::permissions(game + "/saves", fs::perms::none);
+         },
+         fs::weakly_canonical(game).string() +
+             "/saves: cannot be looked through (Permission denied); give write_game read permission there, "
+             "or move it out of the game folder",
+         [&] { fs::permissions(game + "/saves", fs::perms(0755)); }},
+        {"a game folder whose parent cannot be written",
+         [&]
+         {
+             fs::create_directory(readOnly);
+             fs::permissions(readOnly, fs::perms(0555));
+             game = readOnly + "/game";
+         },
+         fs::weakly_canonical(readOnly).string() +
+             ": write_game needs write permission in this folder, where it writes the new game folder "
+             "beside " +
+             readOnly + "/game (Permission denied)",
+         [&] { fs::permissions(readOnly, fs::perms(0755)); }},
+        {"a written file changed since",
+         [&] { test::writeFile(game + "/scripts/gamelogic.lua", "answer = 1\n"); },
+         game +
+             ": scripts/gamelogic.lua changed since write_game wrote it; move it away or remove it, and the "
+             "write writes it again",
+         [&] { fs::remove(game + "/scripts/gamelogic.lua"); }},
+        {"a file of others' where a source goes",
+         [&]
+         {
+             test::writeFile(game + "/sounds/new.wav", "mine");
+             put("sounds/new.wav", "RIFF");
+         },
+         game + ": sounds/new.wav was not written by write_game or changed since; move it into the sources "
+                "or away",
+         [&] { fs::remove(game + "/sounds/new.wav"); }},
+        {"a pipe among the sources", [&] { ASSERT_EQ(0, ::mkfifo((source + "/sounds/pipe").c_str(), 0600)); },
+         src + "/sounds/pipe: neither a file nor a folder (a pipe, socket or device); move it out of the "
+               "sources",
+         [&] { fs::remove(source + "/sounds/pipe"); }},
+        {"a link to nothing among the sources",
+         [&] { fs::create_symlink("missing.wav", source + "/sounds/gone.wav"); },
+         src + "/sounds/gone.wav: a link to nothing (missing.wav); make it lead to a file, or remove it",
+         [&] { fs::remove(source + "/sounds/gone.wav"); }},
+        {"a settings folder that the game folder will not hold",
+         [&] { put("game.txt", std::string(SETTINGS) + "scriptPath = nosuch\n"); },
+         src +
+             "/game.txt:6: scriptPath names the folder 'nosuch', which the game folder will not hold: no "
+             "source is written into it, and the game would fail at start; name a folder of the sources, or "
+             "leave the entry out",
+         [&] { put("game.txt", SETTINGS); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        game = written;
+        c.spoil();
+        const std::map<std::string, std::string> before = snapshot();
+        std::string out;
+        std::string error;
+        EXPECT_EQ(1, runProgram(out, error));
+        EXPECT_EQ("write_game: " + c.said + "\n", error);
+        EXPECT_EQ("", out);
+        EXPECT_EQ(before, snapshot());
+        EXPECT_EQ(std::vector<std::string>(), leftovers());
+        c.mend();
+        EXPECT_EQ(0, runProgram(out, error)) << error;
+        EXPECT_EQ("", error);
+        EXPECT_EQ(std::vector<std::string>(), leftovers());
+    }
+}
+
+TEST_F(GameFolderWriterTest, AFolderEntryOfTheSettingsNamesAFolderThatTheGameFolderHolds)
+{
+    const std::string settings = fs::weakly_canonical(source).string() + "/game.txt";
+    struct Case
+    {
+        const char* entries;
+        /// The start of the fault after "<settings>:"; "" when the write goes through.
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"scriptPath = nosuch\n",
+         "6: scriptPath names the folder 'nosuch', which the game folder will not hold"},
+        {"imagePath = images\nscriptPath = script\n",
+         "7: scriptPath names the folder 'script', which the game folder will not hold"},
+        {"levelPath = sounds/beep.wav\n", "6: levelPath names the folder 'sounds/beep.wav'"},
+        {"datapath = nosuch\n", "6: datapath names the folder 'nosuch'"},
+        {"datapath = images\nscriptPath = scripts\n", "7: scriptPath names the folder 'images/scripts'"},
+        {"fontPath =\nlevelPath = .\n", ""},
+        {"imagePath = images/\naudioPath = ./sounds\nscriptPath = scripts//\n", ""},
+        {"shaderPath = effects\n", ""},
+        {"datapath = images\nimagePath =\n", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.entries);
+        put("game.txt", std::string(SETTINGS) + c.entries);
+        const std::string fault = faultOfWrite();
+        if (c.fault.empty())
+        {
+            EXPECT_EQ("", fault);
+        }
+        else
+        {
+            EXPECT_EQ(settings + ":" + c.fault, fault.substr(0, settings.size() + 1 + c.fault.size()))
+                << fault;
+        }
     }
 }
 
@@ -928,10 +1068,29 @@ TEST_F(GameFolderWriterTest, TheProgramPrintsItsUsageOrTheFaultAndExitsNonZero)
     };
     const Case cases[] = {
         {"no arguments", {}, 2, "usage: write_game [--effects <folder>] <source folder> <game folder>\n"},
-        {"one folder", {source}, 2, "usage: write_game"},
-        {"three folders", {source, game, game}, 2, "usage: write_game"},
-        {"unknown option", {"--fast", source, game}, 2, "usage: write_game"},
-        {"effects without folder", {source, game, "--effects"}, 2, "usage: write_game"},
+        {"one folder",
+         {source},
+         2,
+         "write_game: the game folder to write is missing after the sources\nusage: write_game"},
+        {"three folders",
+         {source, game, game},
+         2,
+         "write_game: one folder too many: '" + game +
+             "'; give the sources, then the game folder\n"
+             "usage: write_game"},
+        {"unknown option",
+         {"--fast", source, game},
+         2,
+         "write_game: unknown option '--fast'\nusage: write_game"},
+        {"unknown option after the folders",
+         {source, game, "--bogus"},
+         2,
+         "write_game: unknown option '--bogus'\nusage: write_game"},
+        {"--version", {"--version"}, 2, "write_game: unknown option '--version'\nusage: write_game"},
+        {"effects without folder",
+         {source, game, "--effects"},
+         2,
+         "write_game: --effects needs the folder of effect files after it\nusage: write_game"},
         {"a fault",
          {"--effects", root.file("none"), source, game},
          1,
@@ -1328,7 +1487,7 @@ TEST_F(GameFolderWriterTest, TheProgramSaysWhetherAFolderHoldsOtherKeysThanTheSo
         {"after another option",
          {"--effects", effects, "--keys-differ", source, game},
          2,
-         "usage: write_game"},
+         "write_game: --keys-differ comes first, with no other option\nusage: write_game"},
     };
     for (const Folders& c : folders)
     {
@@ -1738,8 +1897,16 @@ TEST_F(GameFolderWriterTest, TheProgramPrintsItsUsageOnStandardOutputWhenAskedFo
         const std::string out = test::readFile(root.file("stdout.txt"));
         const std::string error = test::readFile(root.file("stderr.txt"));
         const std::string& usage = c.asked ? out : error;
-        EXPECT_EQ(0u, usage.find("usage: write_game [--effects <folder>] <source folder> <game folder>\n"))
-            << usage;
+        // After a wrong use, one line says what is wrong first.
+        const size_t at =
+            usage.find("usage: write_game [--effects <folder>] <source folder> <game folder>\n");
+        ASSERT_NE(std::string::npos, at) << usage;
+        if (at != 0)
+        {
+            EXPECT_FALSE(c.asked);
+            EXPECT_EQ(0u, usage.find("write_game: ")) << usage;
+            EXPECT_EQ(at - 1, usage.find('\n')) << usage;
+        }
         EXPECT_NE(std::string::npos, usage.find("write_game --keys-differ <source folder> <game folder>\n"))
             << usage;
         EXPECT_EQ("", c.asked ? error : out);

@@ -1,5 +1,7 @@
 #include "writegame/FolderEntries.h"
 
+#include "writegame/FolderFiles.h"
+
 #include <set>
 
 namespace fs = std::filesystem;
@@ -14,7 +16,9 @@ FolderEntries FolderEntries::of(const fs::path& folder)
     FolderEntries result;
     if (!fs::is_directory(fs::symlink_status(folder)))
         return result;
-    for (fs::recursive_directory_iterator it(folder); it != fs::recursive_directory_iterator(); ++it)
+    const std::string remedy = "give write_game read permission there, or move it out of the game folder";
+    for (auto it = FolderFiles::lookThrough(folder, fs::directory_options::none, remedy);
+         it != fs::recursive_directory_iterator(); FolderFiles::next(it, remedy))
     {
         const bool file = fs::is_regular_file(it->symlink_status());
         result.entries[it->path().lexically_relative(folder).generic_string()] =

@@ -134,6 +134,33 @@ bool FolderFiles::removeWhole(const fs::path& folder)
     return !error;
 }
 
+fs::recursive_directory_iterator
+FolderFiles::lookThrough(const fs::path& folder, fs::directory_options options, const std::string& remedy)
+{
+    std::error_code error;
+    fs::recursive_directory_iterator it(folder, options, error);
+    if (error)
+        fail(folder.string() + ": cannot be looked through (" + error.message() + "); " + remedy);
+    return it;
+}
+
+void FolderFiles::next(fs::recursive_directory_iterator& it, const std::string& remedy)
+{
+    // A failed step leaves the iterator at its end: the folder at fault is
+    // the entry it was to enter, else the one that holds that entry.
+    const fs::path at = it->path();
+    const bool follow =
+        (it.options() & fs::directory_options::follow_directory_symlink) != fs::directory_options::none;
+    std::error_code unknown;
+    const bool entering = it.recursion_pending() &&
+                          fs::is_directory(follow ? it->status(unknown) : it->symlink_status(unknown));
+    std::error_code error;
+    it.increment(error);
+    if (error)
+        fail((entering ? at : at.parent_path()).string() + ": cannot be looked through (" + error.message() +
+             "); " + remedy);
+}
+
 bool FolderFiles::within(const fs::path& inner, const fs::path& outer)
 {
     auto o = outer.begin();

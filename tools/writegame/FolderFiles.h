@@ -40,6 +40,14 @@ public:
     /// something stays.
     static bool removeWhole(const std::filesystem::path& folder);
 
+    /// A look through `folder` and every folder below it; one that cannot
+    /// be looked through is refused, named, with `remedy` after the fault.
+    static std::filesystem::recursive_directory_iterator
+    lookThrough(const std::filesystem::path& folder, std::filesystem::directory_options options,
+                const std::string& remedy);
+    /// Moves `it` of lookThrough() to the next entry, refusing as it does.
+    static void next(std::filesystem::recursive_directory_iterator& it, const std::string& remedy);
+
     /// Whether `inner` is `outer` or lies below it.
     static bool within(const std::filesystem::path& inner, const std::filesystem::path& outer);
 };

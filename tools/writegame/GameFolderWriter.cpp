@@ -149,6 +149,7 @@ void GameFolderWriter::write()
     std::string config = settings.configText(keys.scriptKey, keys.saveKey);
     checkConfig(config, keys, settingsPath.string(), (gamePath / "config.lua").string());
     outputs.add("config.lua", std::move(config), settingsPath.string());
+    settings.checkFolders([&](const std::string& folder) { return outputs.holdsFolder(folder); });
     // Known now, as every file is: the sizes of copies as they were looked at.
     FolderRecord planned;
     for (const GameOutputs::Output& output : outputs.list())
@@ -259,12 +260,19 @@ std::vector<std::string> GameFolderWriter::entriesToKeep(const fs::path& gamePat
             folders.insert(p.generic_string());
     auto refuse = [&](const std::string& relative)
     {
+        // The record tells a file of others' from one of write_game's that changed.
+        if (record.find(relative))
+            Files::fail(game + ": " + relative +
+                        " changed since write_game wrote it; move it away or remove it, and the write writes "
+                        "it again");
         Files::fail(game + ": " + relative +
                     " was not written by write_game or changed since; move it into the " + "sources or away");
     };
+    const std::string remedy = "give write_game read permission there, or move it out of the game folder";
     try
     {
-        for (fs::recursive_directory_iterator it(gamePath); it != fs::recursive_directory_iterator(); ++it)
+        for (auto it = Files::lookThrough(gamePath, fs::directory_options::none, remedy);
+             it != fs::recursive_directory_iterator(); Files::next(it, remedy))
         {
             const std::string relative = it->path().lexically_relative(gamePath).generic_string();
             if (relative == FolderRecord::FILE_NAME)

@@ -83,18 +83,33 @@ void GameOutputs::addSources(const std::string& root, const std::string& setting
                              const std::string& scriptKey)
 {
     std::vector<fs::path> files;
-    fs::recursive_directory_iterator it(root, fs::directory_options::follow_directory_symlink);
-    for (; it != fs::recursive_directory_iterator(); ++it)
+    const std::string remedy = "give write_game read permission there, or move it out of the sources";
+    auto it = FolderFiles::lookThrough(root, fs::directory_options::follow_directory_symlink, remedy);
+    for (; it != fs::recursive_directory_iterator(); FolderFiles::next(it, remedy))
     {
+        const std::string shown = it->path().string();
+        std::error_code error;
+        const fs::file_status status = it->status(error);
         if (it->path().filename().string()[0] == '.')
         {
-            if (it->is_directory())
+            if (fs::is_directory(status))
                 it.disable_recursion_pending();
             continue;
         }
+        // Links are followed: whatever a source is, it is written or refused, never dropped unsaid.
+        if (error && error != std::errc::no_such_file_or_directory)
+            FolderFiles::fail(shown + ": cannot be followed (" + error.message() +
+                              "); make it a file or folder, or move it out of the sources");
+        if (!fs::exists(status))
+            FolderFiles::fail(shown + ": a link to nothing (" + fs::read_symlink(it->path(), error).string() +
+                              "); make it lead to a file, or remove it");
+        if (fs::is_directory(status))
+            continue;
+        if (!fs::is_regular_file(status))
+            FolderFiles::fail(shown + ": neither a file nor a folder (a pipe, socket or device); move it out "
+                                      "of the sources");
         // A key file that another write is saving.
-        if (it->is_regular_file() &&
-            !io::AppDataOutputStream::isTemporaryName(it->path().filename().string()))
+        if (!io::AppDataOutputStream::isTemporaryName(it->path().filename().string()))
             files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
@@ -171,6 +186,19 @@ void GameOutputs::addCopy(const std::string& target, const std::string& file)
     output.copiedFrom = file;
     output.size = FileCopy::look(file, WriteStop::check);
     outputs.push_back(std::move(output));
+}
+
+bool GameOutputs::holdsFolder(const std::string& folder) const
+{
+    std::string name = fs::path(folder).lexically_normal().generic_string();
+    while (!name.empty() && name.back() == '/')
+        name.pop_back();
+    if (name.empty() || name == ".")
+        return true;
+    // Names are sorted: the first one past the folder's own tells.
+    const std::string below = name + "/";
+    const auto next = names.lower_bound(below);
+    return next != names.end() && next->compare(0, below.size(), below) == 0;
 }
 
 std::string GameOutputs::take(const std::string& target, const std::string& from)

@@ -56,6 +56,10 @@ public:
     /// Whether a file is written at `name`.
     bool holds(const std::string& name) const { return names.count(name) != 0; }
 
+    /// Whether a file is written below the folder `folder` (relative to the
+    /// game folder); "" and "." name the game folder itself.
+    bool holdsFolder(const std::string& folder) const;
+
 private:
     /// Adds the file at `target` copied as it is from the source file
     /// `file`, which is looked at now and read when it is written.

@@ -197,7 +197,9 @@ GameSettings GameSettings::parse(const std::string& text, const std::string& fil
         if (!fault.empty())
             source.fail(fault);
         settings.values[key] = value;
+        settings.lines[key] = source.line();
     }
+    settings.fileName = fileName;
     for (const char* key : REQUIRED)
         if (settings.values.count(key) == 0)
             throw lang::Exception(lang::Format("{0}: entry '{1}' is missing", fileName, key));
@@ -219,6 +221,26 @@ std::string GameSettings::get(const std::string& key) const
         return found->second;
     const Entry* entry = entryOf(key);
     return entry && entry->fallback ? entry->fallback : "";
+}
+
+void GameSettings::checkFolders(const std::function<bool(const std::string&)>& held) const
+{
+    const auto base = values.find("datapath");
+    for (const Entry& entry : ENTRIES)
+    {
+        const auto line = lines.find(entry.key);
+        if (entry.kind != Kind::PATH || line == lines.end())
+            continue;
+        std::string folder = values.at(entry.key);
+        if (base != values.end() && std::string(entry.key) != "datapath")
+            folder = base->second + "/" + folder;
+        if (!held(folder))
+            throw lang::Exception(lang::Format(
+                "{0}:{1}: {2} names the folder '{3}', which the game folder will not hold: no source is "
+                "written into it, and the game would fail at start; name a folder of the sources, or leave "
+                "the entry out",
+                fileName, line->second, entry.key, folder));
+    }
 }
 
 std::string GameSettings::configText(const std::string& scriptKey, const std::string& saveKey) const

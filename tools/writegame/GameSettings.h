@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -32,6 +33,12 @@ public:
     /// The value as given, else the writer's default (empty when none).
     std::string get(const std::string& key) const;
 
+    /// Refuses the first folder entry of the settings file whose folder
+    /// `held` says the game folder will not hold, as "<fileName>:<line>:
+    /// ...": the game would fail at start. Other folder entries lie below
+    /// datapath when it is given, as the game reads them.
+    void checkFolders(const std::function<bool(const std::string&)>& held) const;
+
     /// config.lua: every entry as Lua, then the data keys (64 hexadecimal
     /// digits each; an empty key is left out).
     std::string configText(const std::string& scriptKey, const std::string& saveKey) const;
@@ -41,6 +48,9 @@ private:
     static std::string check(const std::string& key, const std::string& value);
 
     std::map<std::string, std::string> values;
+    /// The file that parse() read, and the line of each entry in it.
+    std::string fileName;
+    std::map<std::string, int> lines;
 };
 
 } // namespace writegame

@@ -30,6 +30,8 @@ public:
     /// false at the end. Fails for a line without '=' ("<what> is 'key =
     /// value'") and for a key set again.
     bool nextEntry(std::string& key, std::string& value, const std::string& what);
+    /// The number of the line read last, from 1.
+    int line() const { return lineNumber; }
     /// Throws lang::Exception "<file>:<line>: <fault>".
     [[noreturn]] void fail(const std::string& fault) const;
     /// A decimal integer in [low, high]; `what` names it in the fault.

@@ -33,8 +33,19 @@ StagedFolder::StagedFolder(const WriteLeftovers& leftovers, fs::path place, std:
         WriteStop::check();
         fs::create_directories(this->place.parent_path());
         staging = leftovers.temporary();
-        if (!fs::create_directory(staging))
+        std::error_code error;
+        if (!fs::create_directory(staging, error) && !error)
             FolderFiles::fail(staging.string() + ": is there already");
+        // The temporary's name means nothing to the user; the folder that
+        // needs the permission does.
+        if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+            error == std::errc::read_only_file_system)
+            FolderFiles::fail(this->place.parent_path().string() +
+                              ": write_game needs write permission in this folder, where it writes the new "
+                              "game folder beside " +
+                              this->game + " (" + error.message() + ")");
+        if (error)
+            FolderFiles::fail(staging.string() + ": cannot be made (" + error.message() + ")");
     }
     catch (const fs::filesystem_error& e)
     {

@@ -64,6 +64,13 @@ void printError(const char* what)
     std::fprintf(stderr, "write_game: %s\n", writegame::PrintableText::of(what).c_str());
 }
 
+/// A wrong use: what is wrong, then the usage.
+int wrongUse(const std::string& fault)
+{
+    printError(fault.c_str());
+    return usage();
+}
+
 /// The status of --keys-differ: 0 when the game folder's keys differ.
 int keysDiffer(const std::string& source, const std::string& game)
 {
@@ -94,11 +101,20 @@ int main(int argc, char** argv)
     {
         if (std::strcmp(argv[i], "--effects") == 0 && i + 1 < argc)
             effects = argv[++i];
-        else if (argv[i][0] == '-' || count == 2)
-            return usage();
+        else if (std::strcmp(argv[i], "--effects") == 0)
+            return wrongUse("--effects needs the folder of effect files after it");
+        else if (std::strcmp(argv[i], "--keys-differ") == 0)
+            return wrongUse("--keys-differ comes first, with no other option");
+        else if (argv[i][0] == '-')
+            return wrongUse(std::string("unknown option '") + argv[i] + "'");
+        else if (count == 2)
+            return wrongUse(std::string("one folder too many: '") + argv[i] +
+                            "'; give the sources, then the game folder");
         else
             folders[count++] = argv[i];
     }
+    if (count == 1)
+        return wrongUse("the game folder to write is missing after the sources");
     if (count != 2)
         return usage();
     writegame::StandardErrorLog log;
