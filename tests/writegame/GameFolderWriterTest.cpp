@@ -1927,16 +1927,16 @@ TEST_F(GameFolderWriterTest, AParentThatCanBeWrittenButNotListedServesAndWritesT
     if (geteuid() != 0)
         GTEST_SKIP() << "the parent's owner must be another user than the writer's";
     put("sounds/long.wav", std::string(16 << 20, '\x11'));
-    for (const fs::perms mode : {fs::perms(0333), fs::perms(01733)})
+    for (const char* mode : {"0333", "1733"})
     {
-        SCOPED_TRACE(static_cast<int>(mode));
-        const std::string parent = root.file("drop" + std::to_string(static_cast<int>(mode)));
+        SCOPED_TRACE(mode);
+        const std::string parent = root.file(std::string("drop") + mode);
         game = parent + "/game";
         fs::create_directory(parent);
         const std::vector<std::string> command = program();
         // Root's, as a drop folder is: the writer has no other right there.
         ASSERT_EQ(0, ::chown(parent.c_str(), 0, 0));
-        fs::permissions(parent, mode);
+        fs::permissions(parent, fs::perms(std::stoi(mode, nullptr, 8)));
         for (int round = 0; round < 2; ++round)
         {
             SCOPED_TRACE(round);
