@@ -28,6 +28,7 @@ extern "C"
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -44,6 +45,7 @@ extern "C"
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -61,6 +63,16 @@ const char* const SETTINGS =
 const char* const UNRECORDED_HEAD =
     "-- Written by write_game; written again, the folder keeps its data keys.";
 const char* const FRAMES = "# frames\nSHIP 0 0 16 8 8 4\nROCK 16 0 48 32 -2 40\n";
+
+/// The entries of `folder` whose names hold `part`.
+std::vector<std::string> entriesWith(const std::string& folder, const std::string& part)
+{
+    std::vector<std::string> found;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().find(part) != std::string::npos)
+            found.push_back(e.path().filename().string());
+    return found;
+}
 
 class GameFolderWriterTest : public ::testing::Test
 {
@@ -166,6 +178,14 @@ protected:
 
     std::string keyFile() const { return source + "/game.keys"; }
 
+    /// The file whose lock is a write's turn at the game folder.
+    std::string turnFile() const
+    {
+        return (fs::path(game).parent_path() /
+                ("." + fs::path(game).filename().string() + ".write_game-turn"))
+            .string();
+    }
+
     /// The command that runs write_game on the fixture's folders as its
     /// user would: under root, as an unprivileged user, since root writes
     /// through any folder's mode.
@@ -204,6 +224,75 @@ protected:
             fs::remove(root.file("memory.txt"));
         }
         return child.exitStatus();
+    }
+
+    /// Runs `command`, a write of the game folder, until it holds its turn
+    /// and began its new folder, and holds it there: three more writes of
+    /// the folder each say they wait and begin nothing, while a write of
+    /// each of `others`, game folders in the same parent, ends without
+    /// waiting. Let go, every write ends written, without a warning or a
+    /// folder kept.
+    void expectWritesTakeTurns(const std::vector<std::string>& command,
+                               const std::vector<std::string>& others)
+    {
+        const std::string parent = fs::path(game).parent_path().string();
+        const std::string name = "." + fs::path(game).filename().string() + ".write_game-";
+        auto begun = [&](pid_t writer)
+        { return !entriesWith(parent, name + std::to_string(writer) + "-").empty(); };
+        auto errorOf = [&](size_t i)
+        { return test::readFile(root.file("stderr" + std::to_string(i) + ".txt")); };
+        std::vector<std::unique_ptr<test::ChildProcess>> writes;
+        // The first write may end before it is seen at its new folder: then once more.
+        for (int attempt = 0; attempt < 10 && writes.empty(); ++attempt)
+        {
+            auto first = std::make_unique<test::ChildProcess>(command, std::map<std::string, std::string>{},
+                                                              root.getPath(), root.file("stderr0.txt"));
+            ASSERT_TRUE(test::waitFor(60, [&] { return begun(first->processId()) || first->wait(0); }));
+            if (first->wait(0))
+            {
+                ASSERT_EQ(0, first->exitStatus()) << errorOf(0);
+                continue;
+            }
+            first->signal(SIGSTOP);
+            writes.push_back(std::move(first));
+        }
+        ASSERT_EQ(1u, writes.size()) << "the first write was never seen at its new folder";
+        for (size_t i = 1; i < 4; ++i)
+            writes.push_back(std::make_unique<test::ChildProcess>(
+                command, std::map<std::string, std::string>{}, root.getPath(),
+                root.file("stderr" + std::to_string(i) + ".txt")));
+        const std::string waits = "write_game: " + game + ": waiting for another write beside it to end\n";
+        for (size_t i = 1; i < writes.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            test::ChildProcess& write = *writes[i];
+            EXPECT_TRUE(test::waitFor(60, [&] { return errorOf(i) == waits || write.wait(0); }));
+            EXPECT_EQ(waits, errorOf(i));
+            EXPECT_TRUE(write.isRunning());
+        }
+        for (const std::string& folder : others)
+        {
+            std::vector<std::string> other = command;
+            other.back() = folder;
+            test::ChildProcess write(other, {}, root.getPath(), root.file("stderr-other.txt"));
+            EXPECT_TRUE(write.wait(60));
+            EXPECT_EQ(0, write.exitStatus());
+            EXPECT_EQ("", test::readFile(root.file("stderr-other.txt")));
+        }
+        for (size_t i = 1; i < writes.size(); ++i)
+            EXPECT_FALSE(begun(writes[i]->processId())) << i;
+        writes[0]->signal(SIGCONT);
+        for (size_t i = 0; i < writes.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(writes[i]->wait(120));
+            const std::string error = errorOf(i);
+            EXPECT_EQ(0, writes[i]->exitStatus()) << error;
+            EXPECT_EQ(i == 0 ? "" : waits, error);
+            fs::remove(root.file("stderr" + std::to_string(i) + ".txt"));
+        }
+        EXPECT_EQ(std::vector<std::string>(), entriesWith(parent, ".write_game-"));
+        EXPECT_TRUE(test::exists(game + "/config.lua"));
     }
 
     /// A source of `size` bytes that reads as zeros but for a byte at each
@@ -1336,7 +1425,7 @@ TEST_F(GameFolderWriterTest, AStoppedWriteLeavesNothingAndAKilledOneNothingAfter
     auto staging = [&]
     {
         for (const std::string& left : leftovers())
-            if (left.find("/.game.write_game-") != std::string::npos)
+            if (left.find("/.game.write_game-") != std::string::npos && left != turnFile())
                 return true;
         return false;
     };
@@ -1555,8 +1644,12 @@ void expectStopsAtOnce(test::ChildProcess& child, const std::string& stderrPath)
     ASSERT_EQ(0, getrusage(RUSAGE_CHILDREN, &reaped));
     const double reapedBefore = static_cast<double>(reaped.ru_utime.tv_sec + reaped.ru_stime.tv_sec) +
                                 static_cast<double>(reaped.ru_utime.tv_usec + reaped.ru_stime.tv_usec) / 1e6;
+    const auto signalled = std::chrono::steady_clock::now();
     child.signal(SIGINT);
     ASSERT_TRUE(child.wait(60));
+    // A stop that sleeps instead (a blocked wait, a hung sync) spends no
+    // processor time: the clock bounds it too, far above a busy machine's delay.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count(), 10.0);
     ASSERT_EQ(0, getrusage(RUSAGE_CHILDREN, &reaped));
     const double reapedAfter = static_cast<double>(reaped.ru_utime.tv_sec + reaped.ru_stime.tv_sec) +
                                static_cast<double>(reaped.ru_utime.tv_usec + reaped.ru_stime.tv_usec) / 1e6;
@@ -1988,26 +2081,41 @@ TEST_F(GameFolderWriterTest, TheProgramPrintsNamesWithControlBytesAndMalformedUt
 
 TEST_F(GameFolderWriterTest, WritesOfOneFolderStartedTogetherTakeTurns)
 {
+    // Long enough to write that the first write is seen at it.
+    put("sounds/long.wav", std::string(16 << 20, '\x11'));
     write();
     const std::vector<std::string> command = program();
-    for (int round = 0; round < 10; ++round)
+    expectWritesTakeTurns(command, {root.file("other")});
+    EXPECT_TRUE(test::exists(root.file("other/config.lua")));
+}
+
+TEST_F(GameFolderWriterTest, AParentThatCanBeWrittenButNotListedServesAndWritesThereTakeTurns)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the parent's owner must be another user than the writer's";
+    put("sounds/long.wav", std::string(16 << 20, '\x11'));
+    for (const char* mode : {"0333", "1733"})
     {
-        SCOPED_TRACE(round);
-        std::vector<std::unique_ptr<test::ChildProcess>> writes;
-        for (int i = 0; i < 4; ++i)
-            writes.push_back(std::make_unique<test::ChildProcess>(
-                command, std::map<std::string, std::string>{}, root.getPath(),
-                root.file("stderr" + std::to_string(i) + ".txt")));
-        for (int i = 0; i < 4; ++i)
+        SCOPED_TRACE(mode);
+        const std::string parent = root.file(std::string("drop") + mode);
+        game = parent + "/game";
+        fs::create_directory(parent);
+        const std::vector<std::string> command = program();
+        // Root's, as a drop folder is: the writer has no other right there.
+        ASSERT_EQ(0, ::chown(parent.c_str(), 0, 0));
+        fs::permissions(parent, fs::perms(std::stoi(mode, nullptr, 8)));
+        for (int round = 0; round < 2; ++round)
         {
-            ASSERT_TRUE(writes[i]->wait(120));
-            const std::string error = test::readFile(root.file("stderr" + std::to_string(i) + ".txt"));
-            EXPECT_EQ(0, writes[i]->exitStatus()) << error;
-            EXPECT_EQ(std::string::npos, error.find("warning")) << error;
-            fs::remove(root.file("stderr" + std::to_string(i) + ".txt"));
+            SCOPED_TRACE(round);
+            test::ChildProcess child(command, {}, root.getPath(), root.file("stderr.txt"));
+            ASSERT_TRUE(child.wait(60));
+            const std::string error = test::readFile(root.file("stderr.txt"));
+            EXPECT_EQ(0, child.exitStatus()) << error;
+            EXPECT_EQ("", error);
+            EXPECT_EQ(std::vector<std::string>{"game"}, entriesWith(parent, "game"));
         }
-        EXPECT_EQ(std::vector<std::string>(), leftovers());
         EXPECT_TRUE(test::exists(game + "/config.lua"));
+        expectWritesTakeTurns(command, {});
     }
 }
 
@@ -2017,13 +2125,15 @@ TEST_F(GameFolderWriterTest, AStopWhileWaitingForTheTurnEndsTheWriteAndLeavesNot
     const std::map<std::string, std::string> before = snapshot();
     const std::vector<std::string> command = program();
     // Another write's turn, held for as long as the test needs it.
-    const int turn = ::open(root.getPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int turn = ::open(turnFile().c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     ASSERT_LE(0, turn);
     ASSERT_EQ(0, ::flock(turn, LOCK_EX));
     test::ChildProcess child(command, {}, root.getPath(), root.file("stderr.txt"));
     EXPECT_TRUE(test::waitFor(
         60, [&] { return test::readFile(root.file("stderr.txt")).find("waiting") != std::string::npos; }));
     expectStopsAtOnce(child, root.file("stderr.txt"));
+    // As a write ends its turn.
+    ::unlink(turnFile().c_str());
     ::close(turn);
     const std::string error = test::readFile(root.file("stderr.txt"));
     EXPECT_EQ("write_game: " + game +
@@ -2203,6 +2313,106 @@ TEST_F(GameFolderWriterTest, ASourceUnderALeaseIsReadOnceTheLeaseIsGivenUpAndASt
         expectStopsAtOnce(child, root.file("stderr.txt"));
         EXPECT_EQ(before, snapshot());
         EXPECT_EQ(std::vector<std::string>(), leftovers());
+    }
+}
+
+/// A holder of a write lease on a file that gives it up at each break, as
+/// it must, and takes it back at once, from a thread of the test.
+class RetakenLease
+{
+public:
+    explicit RetakenLease(const std::string& path)
+    {
+        // The SIGIO of a break, sent to the holder, would end the test.
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGIO, &ignore, &saved);
+        holder = std::thread([this, path] { hold(path); });
+    }
+
+    ~RetakenLease()
+    {
+        done = true;
+        holder.join();
+        ::sigaction(SIGIO, &saved, nullptr);
+    }
+
+    RetakenLease(const RetakenLease&) = delete;
+    RetakenLease& operator=(const RetakenLease&) = delete;
+
+    std::atomic<bool> held{false};
+    std::atomic<int> breaks{0};
+
+private:
+    void hold(const std::string& path)
+    {
+        while (!done)
+        {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0 && ::fcntl(fd, F_SETLEASE, F_WRLCK) == 0)
+            {
+                held = true;
+                while (!done && ::fcntl(fd, F_GETLEASE) == F_WRLCK)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (!done)
+                    ++breaks;
+                ::fcntl(fd, F_SETLEASE, F_UNLCK);
+            }
+            if (fd >= 0)
+                ::close(fd);
+            // Refused while a reader holds the file open: tried again.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::atomic<bool> done{false};
+    struct sigaction saved = {};
+    std::thread holder;
+};
+
+TEST_F(GameFolderWriterTest, ASourceWhoseLeaseIsTakenBackAfterEachBreakIsReadOnceItIsGivenUp)
+{
+    write();
+    {
+        const test::FileLease trial(source + "/sounds/beep.wav");
+        if (trial.fault() != 0)
+            GTEST_SKIP() << "no lease is taken on a file of " << root.getPath() << ": "
+                         << std::strerror(trial.fault());
+    }
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        std::string text;
+        /// What the script sets `answer` to; 0 for a file copied as it is.
+        int answer;
+    };
+    const Case cases[] = {
+        {"a file copied as it is", "sounds/leased.wav", std::string("RIFF\x06\0\0\0WAVE", 12), 0},
+        {"a script read whole", "scripts/gamelogic.lua", "answer = 9\n", 9},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        put(c.file, c.text);
+        const std::vector<std::string> command = program();
+        RetakenLease lease(source + "/" + c.file);
+        ASSERT_TRUE(test::waitFor(60, [&] { return lease.held.load(); }));
+        test::ChildProcess child(command, {}, root.getPath(), root.file("stderr.txt"));
+        ASSERT_TRUE(child.wait(60)) << "still shut after " << lease.breaks << " breaks";
+        ASSERT_EQ(0, child.exitStatus()) << test::readFile(root.file("stderr.txt"));
+        EXPECT_LT(0, lease.breaks);
+        const std::string written = test::readFile(game + "/" + c.file);
+        if (c.answer == 0)
+            EXPECT_EQ(c.text, written);
+        else
+        {
+            lua::LuaState state;
+            lua::LuaTable logic(&state);
+            LuaFileReader::load(FolderKeys::bytes(key("scriptDataKey")),
+                                std::vector<uint8_t>(written.begin(), written.end()), logic, c.file);
+            EXPECT_EQ(static_cast<float>(c.answer), logic.getNumber("answer"));
+        }
     }
 }
 

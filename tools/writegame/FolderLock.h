@@ -7,30 +7,35 @@
 namespace writegame
 {
 
-/// A write's turn at the folders in one parent folder: held with flock on
-/// the parent itself, so that writes of one game folder take turns and a
-/// killed writer's turn ends with it, leaving no file behind.
+/// A write's turn at a game folder: held with flock on a file beside it,
+/// ".<name>.write_game-turn", so that writes of one game folder take turns,
+/// whatever the parent lets them list, and a killed writer's turn ends with
+/// it. The file goes at the end of the turn; one that a killed writer left
+/// serves the next turn, which removes it.
 class FolderLock
 {
 public:
-    /// Takes the turn at `parent`, making it (and its parents) when
-    /// missing. `onWait` is called once when another write holds the turn;
-    /// `whileWaiting` between tries, and may throw to end the wait. Throws
-    /// lang::Exception naming `parent` when it cannot be made or locked.
-    FolderLock(const std::filesystem::path& parent, const std::function<void()>& onWait,
+    /// Takes the turn at the game folder `place`, making its parent (and
+    /// theirs) when missing. `onWait` is called once when another write
+    /// holds the turn; `whileWaiting` between tries, and may throw to end
+    /// the wait. Throws lang::Exception naming the file of the turn when it
+    /// cannot be made or locked.
+    FolderLock(const std::filesystem::path& place, const std::function<void()>& onWait,
                const std::function<void()>& whileWaiting);
 
-    /// Gives the turn up; the folders it made go again when they are empty,
-    /// as after a write that failed.
+    /// Gives the turn up, removing its file; the folders it made go again
+    /// when they are empty, as after a write that failed.
     ~FolderLock();
 
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
 private:
-    void removeMadeFolders();
+    int openFile() const;
+    bool holdsFile() const;
     void giveUp();
 
+    std::filesystem::path path;
     int fd = -1;
     /// The folders made for the turn, deepest first.
     std::vector<std::filesystem::path> made;

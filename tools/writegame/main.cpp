@@ -119,8 +119,12 @@ int main(int argc, char** argv)
         return usage();
     writegame::StandardErrorLog log;
     // Stopped, the write removes what it had begun before the process ends.
+    // Without SA_RESTART: a stop ends an open that waits for a lease at once.
+    struct sigaction stopping = {};
+    stopping.sa_handler = stop;
+    sigemptyset(&stopping.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(signal, stop);
+        sigaction(signal, &stopping, nullptr);
     writegame::GameFolderWriter writer(folders[0], folders[1], effects);
     try
     {

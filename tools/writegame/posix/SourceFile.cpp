@@ -4,11 +4,12 @@
 #include "lang/Log.h"
 
 #include <cerrno>
-#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
+#include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace writegame
@@ -17,9 +18,10 @@ namespace writegame
 namespace
 {
 
-/// The pause between two opens of a leased file: short beside a lease
-/// holder's answer, and a stop between them ends the write at once.
-const std::chrono::milliseconds LEASE_RETRY(25);
+/// While an open waits for a lease to be given up: the pause between two
+/// looks for a stop that came just before the open began, and so did not
+/// end it.
+const long WAKE_MICROSECONDS = 100 * 1000;
 
 [[noreturn]] void fail(const std::string& path, int error)
 {
@@ -30,6 +32,34 @@ const std::chrono::milliseconds LEASE_RETRY(25);
 {
     throw lang::Exception(lang::Format("{0}: not a regular file; the game's sources are files", path));
 }
+
+void wake(int) {}
+
+/// Ends a waiting open with EINTR every WAKE_MICROSECONDS while it lasts.
+struct WakeUps
+{
+    WakeUps()
+    {
+        // Left in place after: a tick already sent may come later, and
+        // would end the process by default.
+        static const bool installed = []
+        {
+            struct sigaction action = {};
+            action.sa_handler = wake;
+            sigemptyset(&action.sa_mask);
+            return sigaction(SIGALRM, &action, nullptr) == 0;
+        }();
+        const itimerval every = {{0, WAKE_MICROSECONDS}, {0, WAKE_MICROSECONDS}};
+        armed = installed && setitimer(ITIMER_REAL, &every, nullptr) == 0;
+    }
+    ~WakeUps()
+    {
+        const itimerval off = {};
+        if (armed)
+            setitimer(ITIMER_REAL, &off, nullptr);
+    }
+    bool armed = false;
+};
 
 } // namespace
 
@@ -45,7 +75,7 @@ SourceFile::SourceFile(const std::string& path, const std::function<void()>& bet
         fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0)
             break;
-        const int error = errno;
+        int error = errno;
         if (error == EINTR)
             continue;
         if (error != EWOULDBLOCK)
@@ -59,7 +89,26 @@ SourceFile::SourceFile(const std::string& path, const std::function<void()>& bet
                              path.c_str());
         told = true;
         betweenTries();
-        std::this_thread::sleep_for(LEASE_RETRY);
+        // Then as any reader opens it: the waiting open keeps the holder
+        // from taking the lease back once it gave it up, and a signal ends
+        // it. A pipe put in its place meanwhile waits only until the next
+        // tick, and is refused by the open above.
+        {
+            const WakeUps ticks;
+            if (!ticks.armed)
+            {
+                // Without ticks no open may wait: tried again after a pause.
+                const timespec pause = {0, WAKE_MICROSECONDS * 1000};
+                nanosleep(&pause, nullptr);
+                continue;
+            }
+            fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            error = errno;
+        }
+        if (fd >= 0)
+            break;
+        if (error != EINTR && error != EWOULDBLOCK)
+            fail(path, error);
     }
     struct stat info;
     if (fstat(fd, &info) != 0)
