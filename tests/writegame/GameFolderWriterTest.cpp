@@ -990,6 +990,17 @@ TEST_F(GameFolderWriterTest, EveryRefusalNamesWhatIsAtFaultAndWhatToDoWhichThenL
              "beside " +
              readOnly + "/game (Permission denied)",
          [&] { fs::permissions(readOnly, fs::perms(0755)); }},
+        {"a game folder whose missing parent cannot be made",
+         [&]
+         {
+             fs::permissions(readOnly, fs::perms(0555));
+             game = readOnly + "/new/game";
+         },
+         fs::weakly_canonical(readOnly).string() +
+             ": write_game needs write permission in this folder, where it writes the new game folder "
+             "beside " +
+             readOnly + "/new/game (Permission denied)",
+         [&] { fs::permissions(readOnly, fs::perms(0755)); }},
         {"a written file changed since",
          [&] { test::writeFile(game + "/scripts/gamelogic.lua", "answer = 1\n"); },
          game +

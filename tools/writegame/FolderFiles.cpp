@@ -23,6 +23,22 @@ void FolderFiles::fail(const std::string& message)
     throw lang::Exception(lang::Format("{0}", message));
 }
 
+bool FolderFiles::denied(const std::error_code& error)
+{
+    return error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+           error == std::errc::read_only_file_system;
+}
+
+void FolderFiles::failWithoutWritePermission(const fs::path& folder, const std::string& game,
+                                             const std::error_code& error)
+{
+    // The name of a temporary or a lock file means nothing to the user; the
+    // folder that needs the permission does.
+    fail(folder.string() + ": write_game needs write permission in this folder, where it writes the new game "
+                           "folder beside " +
+         game + " (" + error.message() + ")");
+}
+
 std::string FolderFiles::readSource(const fs::path& path, size_t maxBytes, const std::string& what)
 {
     SourceFile in(path.string(), WriteStop::check);

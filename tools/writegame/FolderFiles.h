@@ -16,6 +16,14 @@ public:
     /// Throws lang::Exception with `message`.
     [[noreturn]] static void fail(const std::string& message);
 
+    /// Whether `error` says the caller may not make or change an entry there.
+    static bool denied(const std::error_code& error);
+
+    /// Refuses the write for want of write permission in `folder`, beside
+    /// whose entries the game folder `game` is written.
+    [[noreturn]] static void failWithoutWritePermission(const std::filesystem::path& folder,
+                                                        const std::string& game, const std::error_code& error);
+
     /// The source file at `path`, links followed, refused unread when it
     /// holds more than `maxBytes`; `what` says what it may be in faults. A
     /// lease on it is waited for, and a stop taken meanwhile (SourceFile).

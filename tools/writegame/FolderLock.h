@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace writegame
@@ -19,8 +20,9 @@ public:
     /// theirs) when missing. `onWait` is called once when another write
     /// holds the turn; `whileWaiting` between tries, and may throw to end
     /// the wait. Throws lang::Exception naming the file of the turn when it
-    /// cannot be made or locked.
-    FolderLock(const std::filesystem::path& place, const std::function<void()>& onWait,
+    /// cannot be locked, and the folder that needs write permission when it
+    /// cannot be made; `game` names the game folder there.
+    FolderLock(const std::filesystem::path& place, const std::string& game, const std::function<void()>& onWait,
                const std::function<void()>& whileWaiting);
 
     /// Gives the turn up, removing its file; the folders it made go again
@@ -31,7 +33,7 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
 private:
-    int openFile() const;
+    int openFile(const std::string& game) const;
     bool holdsFile() const;
     void giveUp();
 

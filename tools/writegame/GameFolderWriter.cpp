@@ -107,7 +107,7 @@ void GameFolderWriter::write()
     // Writes of one folder take turns: one that began later would find the
     // earlier's new folder changed under it.
     const FolderLock turn(
-        gamePath,
+        gamePath, game,
         [&]
         {
             std::fprintf(stderr, "write_game: %s: waiting for another write beside it to end\n",

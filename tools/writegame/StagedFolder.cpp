@@ -36,14 +36,8 @@ StagedFolder::StagedFolder(const WriteLeftovers& leftovers, fs::path place, std:
         std::error_code error;
         if (!fs::create_directory(staging, error) && !error)
             FolderFiles::fail(staging.string() + ": is there already");
-        // The temporary's name means nothing to the user; the folder that
-        // needs the permission does.
-        if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
-            error == std::errc::read_only_file_system)
-            FolderFiles::fail(this->place.parent_path().string() +
-                              ": write_game needs write permission in this folder, where it writes the new "
-                              "game folder beside " +
-                              this->game + " (" + error.message() + ")");
+        if (FolderFiles::denied(error))
+            FolderFiles::failWithoutWritePermission(this->place.parent_path(), this->game, error);
         if (error)
             FolderFiles::fail(staging.string() + ": cannot be made (" + error.message() + ")");
     }

@@ -1,5 +1,7 @@
 #include "writegame/FolderLock.h"
 
+#include "writegame/FolderFiles.h"
+
 #include "lang/Exception.h"
 
 #include <cerrno>
@@ -40,7 +42,7 @@ bool sameFile(const struct stat& a, const struct stat& b)
 
 } // namespace
 
-FolderLock::FolderLock(const fs::path& place, const std::function<void()>& onWait,
+FolderLock::FolderLock(const fs::path& place, const std::string& game, const std::function<void()>& onWait,
                        const std::function<void()>& whileWaiting)
     : path(place.parent_path() / ("." + place.filename().string() + TURN_SUFFIX))
 {
@@ -55,8 +57,15 @@ FolderLock::FolderLock(const fs::path& place, const std::function<void()>& onWai
                  p = p.parent_path())
                 made.push_back(p);
             for (auto folder = made.rbegin(); folder != made.rend(); ++folder)
-                fs::create_directory(*folder);
-            fd = openFile();
+            {
+                std::error_code error;
+                fs::create_directory(*folder, error);
+                if (FolderFiles::denied(error))
+                    FolderFiles::failWithoutWritePermission(folder->parent_path(), game, error);
+                if (error)
+                    throw fs::filesystem_error("cannot make a folder", *folder, error);
+            }
+            fd = openFile(game);
             if (fd < 0)
             {
                 // Bounded: a parent that is a link to nowhere is never made.
@@ -109,7 +118,7 @@ FolderLock::~FolderLock()
     giveUp();
 }
 
-int FolderLock::openFile() const
+int FolderLock::openFile(const std::string& game) const
 {
     for (;;)
     {
@@ -118,7 +127,8 @@ int FolderLock::openFile() const
         // place opens at once, and is refused below.
         const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
         int opened = open(path.c_str(), flags);
-        if (opened < 0 && errno == ENOENT)
+        const bool creating = opened < 0 && errno == ENOENT;
+        if (creating)
         {
             opened = open(path.c_str(), flags | O_CREAT | O_EXCL, 0644);
             // Readable by the writes of other users whatever the umask: it holds nothing.
@@ -132,6 +142,9 @@ int FolderLock::openFile() const
             // Its folder went with the turn before: made again by the caller.
             if (errno == ENOENT)
                 return -1;
+            const std::error_code error(errno, std::generic_category());
+            if (creating && FolderFiles::denied(error))
+                FolderFiles::failWithoutWritePermission(path.parent_path(), game, error);
             fail(path, std::strerror(errno));
         }
         struct stat info;
