@@ -34,8 +34,9 @@ void FolderFiles::failWithoutWritePermission(const fs::path& folder, const std::
 {
     // The name of a temporary or a lock file means nothing to the user; the
     // folder that needs the permission does.
-    fail(folder.string() + ": write_game needs write permission in this folder, where it writes the new game "
-                           "folder beside " +
+    fail(folder.string() +
+         ": write_game needs write permission in this folder, where it writes the new game "
+         "folder beside " +
          game + " (" + error.message() + ")");
 }
 

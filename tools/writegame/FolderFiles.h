@@ -22,7 +22,8 @@ public:
     /// Refuses the write for want of write permission in `folder`, beside
     /// whose entries the game folder `game` is written.
     [[noreturn]] static void failWithoutWritePermission(const std::filesystem::path& folder,
-                                                        const std::string& game, const std::error_code& error);
+                                                        const std::string& game,
+                                                        const std::error_code& error);
 
     /// The source file at `path`, links followed, refused unread when it
     /// holds more than `maxBytes`; `what` says what it may be in faults. A

@@ -22,8 +22,8 @@ public:
     /// the wait. Throws lang::Exception naming the file of the turn when it
     /// cannot be locked, and the folder that needs write permission when it
     /// cannot be made; `game` names the game folder there.
-    FolderLock(const std::filesystem::path& place, const std::string& game, const std::function<void()>& onWait,
-               const std::function<void()>& whileWaiting);
+    FolderLock(const std::filesystem::path& place, const std::string& game,
+               const std::function<void()>& onWait, const std::function<void()>& whileWaiting);
 
     /// Gives the turn up, removing its file; the folders it made go again
     /// when they are empty, as after a write that failed.
