@@ -221,6 +221,10 @@ void writePng()
     grey.width = 9;
     grey.pixels = {0xA5, 0x80, 0x5A, 0x00};
     write("png", "grey1.png", test::makePng(grey));
+
+    // Chunks whose length says far more than the file holds.
+    for (const char* type : {"tEXt", "iTXt", "zTXt", "pCAL", "sCAL", "sPLT", "eXIf", "iCCP", "IDAT"})
+        write("png", std::string("long-") + type + ".png", test::pngWithLongChunk(type, 0x3fffffff));
 }
 
 void writePvr()

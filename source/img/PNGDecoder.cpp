@@ -2,8 +2,11 @@
 
 #include "lang/Log.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 #include <png.h>
@@ -49,10 +52,76 @@ bool readStream(io::InputStream* stream, png_bytep data, size_t length)
     }
 }
 
+} // namespace
+
+// The stream and where its bytes so far end in the chunk sequence.
+struct PNGDecoder::Source
+{
+    io::InputStream* stream;
+    uint8_t header[8];
+    size_t headerBytes;
+    // Data and CRC bytes of the current chunk still to come.
+    uint64_t rest;
+    char refusal[96];
+
+    explicit Source(io::InputStream* stream) : stream(stream), header(), headerBytes(0), rest(0), refusal() {}
+
+    // Follows the chunks through `length` bytes just read; a refusal when a
+    // chunk's length says more than the stream holds after its header.
+    const char* pass(const uint8_t* data, size_t length)
+    {
+        size_t at = 0;
+        while (at < length)
+        {
+            if (rest > 0)
+            {
+                const size_t step = static_cast<size_t>(std::min<uint64_t>(rest, length - at));
+                rest -= step;
+                at += step;
+                continue;
+            }
+            header[headerBytes++] = data[at++];
+            if (headerBytes < sizeof(header))
+                continue;
+            headerBytes = 0;
+            const uint32_t chunkLength = png_get_uint_32(header);
+            rest = static_cast<uint64_t>(chunkLength) + 4;
+            int available = -1;
+            try
+            {
+                available = stream->available();
+            }
+            catch (...)
+            {
+            }
+            // The stream's count is after the whole read; the bytes of this
+            // read past the header come after the header too.
+            if (chunkLength > PNG_UINT_31_MAX ||
+                (available >= 0 && rest > static_cast<uint64_t>(available) + (length - at)))
+            {
+                char type[5];
+                for (int i = 0; i < 4; ++i)
+                    type[i] = std::isalpha(header[4 + i]) ? static_cast<char>(header[4 + i]) : '?';
+                type[4] = 0;
+                std::snprintf(refusal, sizeof(refusal), "%s chunk of %u bytes runs past the end of the file",
+                              type, static_cast<unsigned>(chunkLength));
+                return refusal;
+            }
+        }
+        return nullptr;
+    }
+};
+
+namespace
+{
+
 void readData(png_structp png, png_bytep data, size_t length)
 {
-    if (!readStream(static_cast<io::InputStream*>(png_get_io_ptr(png)), data, length))
+    PNGDecoder::Source* source = static_cast<PNGDecoder::Source*>(png_get_io_ptr(png));
+    if (!readStream(source->stream, data, length))
         png_error(png, "Read error");
+    if (const char* refusal = source->pass(data, length))
+        png_error(png, refusal);
 }
 
 enum Operation
@@ -95,7 +164,7 @@ int runProtected(png_structp png, png_infop info, Operation operation, png_bytep
 
 } // namespace
 
-PNGDecoder::PNGDecoder(io::InputStream* stream) : stream(stream), png(nullptr), info(nullptr) {}
+PNGDecoder::PNGDecoder(io::InputStream* stream) : source(new Source(stream)), png(nullptr), info(nullptr) {}
 
 PNGDecoder::~PNGDecoder()
 {
@@ -118,8 +187,12 @@ bool PNGDecoder::createReadStruct()
     if (!p)
         return false;
     png = p;
-    png_set_read_fn(p, stream, readData);
+    png_set_read_fn(p, source.get(), readData);
     png_set_sig_bytes(p, 8);
+    // Text, profiles, palettes of suggestions and the like never reach the
+    // pixels: libpng passes over them in small pieces instead of holding
+    // each in a buffer as large as its length says.
+    png_set_keep_unknown_chunks(p, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     return true;
 }
 

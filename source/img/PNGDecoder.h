@@ -4,6 +4,7 @@
 #include "io/InputStream.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace img
 {
@@ -16,6 +17,11 @@ namespace img
 /// Pixels come out at 8 bits per channel: depths below 8 are expanded (a
 /// palette to RGB or RGBA), 16-bit channels are cut to 8 bits, and a
 /// transparency chunk of a 16-bit image becomes an alpha channel.
+///
+/// Only the chunks that make the pixels are read; libpng passes over the
+/// others without a buffer. A chunk whose length says more than the stream
+/// still holds is refused when its header is read, before libpng allocates
+/// anything for it.
 class PNGDecoder
 {
 public:
@@ -47,8 +53,11 @@ public:
     /// pointer to each of getHeight rows.
     bool readImage(uint8_t** rows);
 
+    /// The stream as libpng's read callback follows it.
+    struct Source;
+
 private:
-    io::InputStream* stream;
+    std::unique_ptr<Source> source;
     void* png;
     void* info;
 };

@@ -220,10 +220,15 @@ struct LuaTableReaderTest : luatest::LuaFixture
 {
     LuaTableReaderTest()
     {
-        // Deep equality, NaN equal to NaN.
+        // Deep equality, NaN equal to NaN, and -0 told from 0 by the sign
+        // of the infinity it divides into.
         run("function same(a, b)\n"
             "  if type(a) ~= type(b) then return false end\n"
-            "  if type(a) == 'number' then return a == b or (a ~= a and b ~= b) end\n"
+            "  if type(a) == 'number' then\n"
+            "    if a ~= a then return b ~= b end\n"
+            "    if a == 0 and b == 0 then return 1 / a == 1 / b end\n"
+            "    return a == b\n"
+            "  end\n"
             "  if type(a) ~= 'table' then return a == b end\n"
             "  for k, v in pairs(a) do if not same(v, rawget(b, k)) then return false end end\n"
             "  for k in pairs(b) do if rawget(a, k) == nil then return false end end\n"

@@ -14,6 +14,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 namespace test
 {
@@ -341,6 +342,38 @@ inline size_t pngChunkOffset(const Bytes& file, const char* type)
         at += 12 + length;
     }
     return 0;
+}
+
+/// A PNG chunk whose length field says `length`, with `data` after it and
+/// the CRC of the type and data.
+inline Bytes pngChunk(const char* type, const Bytes& data, uint32_t length)
+{
+    Bytes b;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        put8(b, length >> shift);
+    b.insert(b.end(), type, type + 4);
+    append(b, data);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        put8(b, static_cast<uint32_t>(crc) >> shift);
+    return b;
+}
+
+inline Bytes pngChunk(const char* type, const Bytes& data)
+{
+    return pngChunk(type, data, static_cast<uint32_t>(data.size()));
+}
+
+/// A 1 x 1 RGB image's signature and header, then a chunk of `type` whose
+/// length says `claimed` though none of its data follows, then the end chunk.
+inline Bytes pngWithLongChunk(const char* type, uint32_t claimed)
+{
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    append(b, pngChunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, PNG_COLOR_TYPE_RGB, 0, 0, 0}));
+    append(b, pngChunk(type, {}, claimed));
+    append(b, pngChunk("IEND", {}));
+    return b;
 }
 
 // ---------------------------------------------------------------- JPEG
