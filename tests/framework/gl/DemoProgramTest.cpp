@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,33 +138,38 @@ TEST_F(DemoProgram, RunsOnWhileItsFolderIsWrittenAgainBesideItAndItsCaptureIsKep
         [&] { return errorsContain("Current working directory is ", "running.err") || program->wait(0); }))
         << "hangs";
     // As scripts/run started again and again meanwhile: each write swaps a
-    // new folder in and leaves the game's where it is, saying nothing.
+    // new folder in and leaves the game's where it is.
     int writes = 0;
+    std::string warnings;
     for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
          !program->wait(0) && std::chrono::steady_clock::now() < end; ++writes)
     {
         writeDemo();
         if (HasFatalFailure())
             return;
-        EXPECT_EQ("", errors("writer.txt"));
+        warnings += errors("writer.txt");
     }
     ASSERT_TRUE(program->wait(60)) << "hangs";
     ASSERT_EQ(0, program->exitStatus()) << errors("running.err");
     EXPECT_GE(brokenBoxes("running"), 1) << errors("running.err");
     EXPECT_GE(writes, 1);
 
-    // The capture went into the folder the game worked in, which the next
-    // write keeps beside the game folder and names.
+    // The capture went into the folder the game worked in, which the first
+    // write after the game ended (maybe one begun while it ended) keeps
+    // beside the game folder and names, as every later write does.
     writeDemo();
     std::vector<std::string> kept;
     for (const auto& entry : std::filesystem::directory_iterator(root.getPath()))
         if (entry.path().filename().string().rfind(".fixture.write_game-", 0) == 0)
             kept.push_back(entry.path().string());
-    ASSERT_EQ(1u, kept.size());
+    ASSERT_EQ(1u, kept.size()) << writes << " writes";
     EXPECT_NE(std::string::npos, kept[0].find("/.fixture.write_game-earlier-")) << kept[0];
-    const std::string warning = errors("writer.txt");
-    EXPECT_NE(std::string::npos, warning.find(kept[0])) << warning;
-    EXPECT_NE(std::string::npos, warning.find("(capture.png)")) << warning;
+    const std::string last = errors("writer.txt");
+    EXPECT_NE(std::string::npos, last.find(kept[0])) << last;
+    EXPECT_NE(std::string::npos, last.find("(capture.png)")) << last;
+    std::istringstream lines(warnings);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(std::string::npos, line.find("(capture.png)")) << line;
     test::Pixels pixels;
     ASSERT_NO_THROW(pixels = test::readImage(kept[0] + "/capture.png"));
     EXPECT_EQ(640, pixels.width);
