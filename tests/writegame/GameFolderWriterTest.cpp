@@ -2261,6 +2261,71 @@ TEST_F(GameFolderWriterTest, AnEarlierFolderKeptIsNamedWithWhatOnlyItHoldsAtEver
     }
 }
 
+TEST_F(GameFolderWriterTest, AFolderThatAGameHoldsIsLeftQuietlyAndJudgedOnceTheGameEnded)
+{
+    write();
+    struct Case
+    {
+        const char* name;
+        /// Saved by the game into its folder after the writes, or "".
+        const char* capture;
+    };
+    const Case cases[] = {
+        {"nothing saved", ""},
+        {"a capture saved after the writes", "capture.png"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // As a running game holds the folder it works in.
+        const int held = ::open(game.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_LE(0, held);
+        ASSERT_EQ(0, ::flock(held, LOCK_SH));
+        for (int write = 0; write < 2; ++write)
+        {
+            test::CapturingLogListener log;
+            this->write();
+            EXPECT_EQ(std::vector<std::string>(), log.takeMessages(lang::log::WARNING));
+        }
+        // The game's folder is beside the new one; the second write's
+        // earlier folder, held by none, went.
+        std::vector<std::string> left = leftovers();
+        ASSERT_EQ(1u, left.size());
+        struct stat heldFolder;
+        struct stat leftFolder;
+        ASSERT_EQ(0, ::fstat(held, &heldFolder));
+        ASSERT_EQ(0, ::stat(left[0].c_str(), &leftFolder));
+        EXPECT_EQ(heldFolder.st_ino, leftFolder.st_ino);
+        EXPECT_TRUE(test::exists(left[0] + "/config.lua"));
+        if (*c.capture != '\0')
+        {
+            const int file = ::openat(held, c.capture, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            ASSERT_LE(0, file);
+            EXPECT_EQ(5, ::write(file, "shot!", 5));
+            ::close(file);
+        }
+        ::close(held);
+
+        test::CapturingLogListener log;
+        write();
+        const std::vector<std::string> warnings = log.takeMessages(lang::log::WARNING);
+        left = leftovers();
+        if (*c.capture == '\0')
+        {
+            EXPECT_EQ(std::vector<std::string>(), left);
+            EXPECT_EQ(std::vector<std::string>(), warnings);
+            continue;
+        }
+        ASSERT_EQ(1u, left.size());
+        EXPECT_NE(std::string::npos, left[0].find("/.game.write_game-earlier-")) << left[0];
+        EXPECT_EQ("shot!", test::readFile(left[0] + "/" + c.capture));
+        ASSERT_EQ(1u, warnings.size());
+        EXPECT_NE(std::string::npos, warnings[0].find(left[0])) << warnings[0];
+        EXPECT_NE(std::string::npos, warnings[0].find(std::string("(") + c.capture + ")")) << warnings[0];
+        fs::remove_all(left[0]);
+    }
+}
+
 TEST_F(GameFolderWriterTest, ASourceUnderALeaseIsReadOnceTheLeaseIsGivenUpAndAStopEndsTheWait)
 {
     write();

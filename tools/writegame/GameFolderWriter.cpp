@@ -6,6 +6,7 @@
 #include "writegame/GameSettings.h"
 #include "writegame/PrintableText.h"
 #include "writegame/StagedFolder.h"
+#include "writegame/SwappedFolderLock.h"
 #include "writegame/WriteLeftovers.h"
 #include "writegame/WriteStop.h"
 
@@ -85,6 +86,19 @@ void checkConfig(const std::string& text, const FolderKeys& keys, const std::str
     if (!fault.empty())
         Files::fail(settings +
                     ": the config.lua written from it would not give a later write its data keys: " + fault);
+}
+
+/// Makes the names beside the game folder last; the write is done whatever
+/// the sync reports.
+void syncParent(const fs::path& gamePath)
+{
+    try
+    {
+        AtomicRename::sync(gamePath.parent_path().string());
+    }
+    catch (const lang::Exception&)
+    {
+    }
 }
 
 } // namespace
@@ -356,9 +370,18 @@ void GameFolderWriter::commit(const fs::path& gamePath, const WriteLeftovers& le
     }
     afterPutInPlace();
     // The staging name now holds the earlier folder, if any; the write is
-    // done. What a running game or the user put there while it was written
-    // has not come along: then the earlier folder stays, under a name that
-    // no later write removes.
+    // done. A game running in it keeps it until it ends: a later write
+    // judges it then.
+    const SwappedFolderLock claim(staged.path());
+    if (claim.heldByGame())
+    {
+        leftovers.leaveHeld(staged.path());
+        syncParent(gamePath);
+        return;
+    }
+    // What the user, or a game that could not hold its folder, put there
+    // while it was written has not come along: then the earlier folder
+    // stays, under a name that no later write removes.
     std::string lost;
     try
     {
@@ -392,13 +415,7 @@ void GameFolderWriter::commit(const fs::path& gamePath, const WriteLeftovers& le
             "%s changed while the game was written; the earlier folder holds what the new one does "
             "not (%s) and is kept as %s\n",
             game.c_str(), lost.c_str(), leftovers.keepAsEarlier(staged.path()).string().c_str());
-    try
-    {
-        AtomicRename::sync(gamePath.parent_path().string());
-    }
-    catch (const lang::Exception&)
-    {
-    }
+    syncParent(gamePath);
 }
 
 void GameFolderWriter::keepKeys(const FolderKeys& keys, const fs::path& keyFile) const

@@ -45,7 +45,8 @@ class WriteLeftovers;
 /// but for an earlier folder that it had swapped out and that holds what
 /// the game folder does not: that one is kept. An earlier folder kept
 /// because it changed during a write is named by a warning, with what
-/// changed, and then at every write until it is gone.
+/// changed, and then at every write until it is gone. An earlier folder
+/// that a running game holds stays, unnamed, until the game has ended.
 class GameFolderWriter
 {
 public:

@@ -6,6 +6,7 @@
 #include "writegame/FolderKeys.h"
 #include "writegame/FolderRecord.h"
 #include "writegame/SourceText.h"
+#include "writegame/SwappedFolderLock.h"
 #include "writegame/WriteStop.h"
 
 #include "io/AppDataOutputStream.h"
@@ -33,6 +34,9 @@ const char* const KEPT_MARK = "earlier-";
 /// in, and so on the earlier folder right after: a later write removes it
 /// only once it found nothing there that would be lost.
 const char* const SWAP_MARK = "swap-";
+/// In place of the writer's id on an earlier folder that a running game
+/// held when it was swapped out: judged at every write once none holds it.
+const char* const HELD_MARK = "held-";
 
 } // namespace
 
@@ -48,26 +52,31 @@ fs::path WriteLeftovers::temporary(bool swapping) const
             std::to_string(AtomicRename::processId()) + "-" + FolderKeys::newKey().substr(0, 12));
 }
 
-long WriteLeftovers::writerOf(const std::string& name, bool& swapped) const
+WriteLeftovers::Leftover WriteLeftovers::kindOf(const std::string& name, long& writer) const
 {
-    swapped = false;
+    writer = 0;
     const std::string head = "." + place.filename().string() + TEMPORARY_INFIX;
     if (name.compare(0, head.size(), head) != 0)
-        return 0;
+        return Leftover::NONE;
     std::string rest = name.substr(head.size());
     if (rest.compare(0, std::strlen(KEPT_MARK), KEPT_MARK) == 0)
-        return -1;
+        return Leftover::KEPT;
+    if (rest.compare(0, std::strlen(HELD_MARK), HELD_MARK) == 0)
+        return Leftover::HELD;
+    Leftover kind = Leftover::STAGED;
     if (rest.compare(0, std::strlen(SWAP_MARK), SWAP_MARK) == 0)
     {
-        swapped = true;
+        kind = Leftover::SWAPPED;
         rest = rest.substr(std::strlen(SWAP_MARK));
     }
     const size_t dash = rest.find('-');
-    long writer = 0;
     if (dash == std::string::npos || dash == 0 || dash > 9 || rest[0] == '0' ||
         !SourceText::decimal(rest.substr(0, dash), false, writer) || rest.size() != dash + 13)
-        return 0;
-    return writer;
+    {
+        writer = 0;
+        return Leftover::NONE;
+    }
+    return kind;
 }
 
 void WriteLeftovers::removeEnded() const
@@ -80,28 +89,50 @@ void WriteLeftovers::removeEnded() const
         names.push_back(it->path());
     for (const fs::path& path : names)
     {
-        bool swapped = false;
-        const long writer = writerOf(path.filename().string(), swapped);
-        const bool kept = writer < 0 && fs::is_directory(fs::symlink_status(path, error));
-        if (!kept && (writer <= 0 || !io::AppDataOutputStream::writerHasEnded(writer)))
+        long writer = 0;
+        const Leftover kind = kindOf(path.filename().string(), writer);
+        const bool folder = fs::is_directory(fs::symlink_status(path, error));
+        if (kind == Leftover::KEPT)
+        {
+            if (folder)
+            {
+                const std::string lost = lostWith(path);
+                LANG_LOG_WARNING(
+                    "%s: the earlier folder of %s, kept as it changed while a write went on, holds what "
+                    "the game folder does not (%s); take what you need from it and remove it\n",
+                    path.string().c_str(), game.c_str(), lost.empty() ? "nothing any more" : lost.c_str());
+            }
+            continue;
+        }
+        if (kind == Leftover::NONE || (kind == Leftover::HELD && !folder))
+            continue;
+        if (kind != Leftover::HELD && !io::AppDataOutputStream::writerHasEnded(writer))
+            continue;
+        // A game still running in it: judged once it has ended.
+        const SwappedFolderLock claim(path);
+        if (claim.heldByGame())
             continue;
         // A writer that ended between the swap and its look at the earlier
         // folder left that folder here, with what changed meanwhile.
         std::string lost;
-        if (kept || (swapped && fs::is_directory(fs::symlink_status(path, error))))
+        if ((kind == Leftover::SWAPPED || kind == Leftover::HELD) && folder)
             lost = lostWith(path);
-        if (kept)
+        if (lost.empty())
+        {
+            if (!FolderFiles::removeWhole(path))
+                LANG_LOG_WARNING("%s: left by a write that ended and cannot be removed\n",
+                                 path.string().c_str());
+        }
+        else if (kind == Leftover::HELD)
             LANG_LOG_WARNING(
-                "%s: the earlier folder of %s, kept as it changed while a write went on, holds what "
-                "the game folder does not (%s); take what you need from it and remove it\n",
-                path.string().c_str(), game.c_str(), lost.empty() ? "nothing any more" : lost.c_str());
-        else if (!lost.empty())
+                "%s: the earlier folder of %s, which a game ran in during a write, holds what the "
+                "game folder does not (%s); kept as %s\n",
+                path.string().c_str(), game.c_str(), lost.c_str(), keepAsEarlier(path).string().c_str());
+        else
             LANG_LOG_WARNING("%s: left by a write of %s that ended as it put the new folder in place, and "
                              "holds what the game folder does not (%s); kept as %s\n",
                              path.string().c_str(), game.c_str(), lost.c_str(),
                              keepAsEarlier(path).string().c_str());
-        else if (!FolderFiles::removeWhole(path))
-            LANG_LOG_WARNING("%s: left by a write that ended and cannot be removed\n", path.string().c_str());
     }
 }
 
@@ -176,14 +207,24 @@ std::vector<std::string> WriteLeftovers::unaccountedIn(const fs::path& folder) c
 
 fs::path WriteLeftovers::keepAsEarlier(const fs::path& folder) const
 {
+    return moveMarked(folder, KEPT_MARK);
+}
+
+fs::path WriteLeftovers::leaveHeld(const fs::path& folder) const
+{
+    return moveMarked(folder, HELD_MARK);
+}
+
+fs::path WriteLeftovers::moveMarked(const fs::path& folder, const char* mark) const
+{
     for (int attempt = 0; attempt < 10; ++attempt)
     {
-        const fs::path kept = place.parent_path() / ("." + place.filename().string() + TEMPORARY_INFIX +
-                                                     KEPT_MARK + FolderKeys::newKey().substr(0, 12));
+        const fs::path moved = place.parent_path() / ("." + place.filename().string() + TEMPORARY_INFIX +
+                                                      mark + FolderKeys::newKey().substr(0, 12));
         try
         {
-            if (AtomicRename::moveIfAbsent(folder.string(), kept.string()))
-                return kept;
+            if (AtomicRename::moveIfAbsent(folder.string(), moved.string()))
+                return moved;
         }
         catch (const lang::Exception&)
         {

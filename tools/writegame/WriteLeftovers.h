@@ -13,7 +13,9 @@ namespace writegame
 /// (and so the earlier folder right after), and earlier folders kept on
 /// purpose. What an ended writer left goes at the next write, but for an
 /// earlier folder that holds what the game folder does not: that one is
-/// kept, and named at every write until it is gone.
+/// kept, and named at every write until it is gone. An earlier folder that
+/// a running game works in is left under a name of its own, quietly, until
+/// the game has ended.
 class WriteLeftovers
 {
 public:
@@ -41,15 +43,37 @@ public:
     /// later write removes; the name it has then.
     std::filesystem::path keepAsEarlier(const std::filesystem::path& folder) const;
 
+    /// Moves `folder`, an earlier folder of the place that a running game
+    /// holds, to a name that later writes judge once no game holds it; the
+    /// name it has then.
+    std::filesystem::path leaveHeld(const std::filesystem::path& folder) const;
+
 private:
+    /// What a name beside the place is.
+    enum class Leftover
+    {
+        NONE,
+        /// Being written, or left by a writer that ended while it was.
+        STAGED,
+        /// The whole new folder about to be swapped in, or the earlier one after.
+        SWAPPED,
+        /// An earlier folder that a running game held.
+        HELD,
+        /// An earlier folder kept on purpose.
+        KEPT,
+    };
+
     /// The first entries of `folder` that would be lost with it, for a
     /// warning; what keeps it from being looked through, when something does.
     std::string lostWith(const std::filesystem::path& folder) const;
 
-    /// The writer's id in the temporary name `name`; 0 when it is not one,
-    /// -1 for an earlier folder kept on purpose. `swapped` tells whether
-    /// the name is one of a folder being swapped.
-    long writerOf(const std::string& name, bool& swapped) const;
+    /// What the name `name` beside the place is, with the writer's id in
+    /// it for STAGED and SWAPPED.
+    Leftover kindOf(const std::string& name, long& writer) const;
+
+    /// Moves `folder` to a new name beside the place marked with `mark`;
+    /// the name it has then, or `folder` when it cannot be moved.
+    std::filesystem::path moveMarked(const std::filesystem::path& folder, const char* mark) const;
 
     std::filesystem::path place;
     std::string game;

@@ -2,6 +2,7 @@
 
 #include "framework/App.h"
 #include "framework/AppConfig.h"
+#include "framework/posix/GameFolderHold.h"
 #include "framework/sdl/FrameTimer.h"
 #include "framework/sdl/Host.h"
 #include "framework/sdl/HostLog.h"
@@ -49,6 +50,8 @@ public:
 private:
     void runLoop();
 
+    /// Destroyed last: the game works in its folder until the end.
+    std::unique_ptr<GameFolderHold> folder;
     SDLWindowSystem windows;
     Host host;
     OSSDL os;
@@ -58,24 +61,23 @@ private:
     bool shutDown;
 };
 
-/// The working directory becomes the folder of the first argument.
-void changeToArgumentFolder(const char* argument)
+/// The working directory becomes the folder of the first argument, held
+/// while the program runs: a write of the game folder beside it leaves it.
+std::unique_ptr<GameFolderHold> holdArgumentFolder(const char* argument)
 {
-    std::string folder = argumentFolder(argument);
-    if (!folder.empty() && chdir(folder.c_str()) != 0)
-        throw io::IOException(lang::Format("Failed to open {0} with errno {1}", argument, errno));
+    std::unique_ptr<GameFolderHold> hold(new GameFolderHold(argumentFolder(argument), argument));
+    if (!hold->notHeldBecause().empty())
+        HOST_LOG("The game folder is not held against writes beside it: %s", hold->notHeldBecause().c_str());
     std::error_code error;
     std::string current = std::filesystem::current_path(error).string();
     HOST_LOG("Current working directory is %s", current.c_str());
+    return hold;
 }
 
 int HostRun::start(int argc, char** argv, ConfigurationReader readConfiguration,
                    ApplicationFactory createApplication)
 {
-    if (argc > 1)
-        changeToArgumentFolder(argv[1]);
-    else
-        changeToArgumentFolder("");
+    folder = holdArgumentFolder(argc > 1 ? argv[1] : "");
     os.setArguments(std::vector<std::string>(argv, argv + argc));
     // Resolved once: after an update has replaced the program file the link
     // names a deleted file.

@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,17 +43,22 @@ protected:
     /// -1000 when it hangs. Output goes to `name`.out and `name`.err.
     int run(int exitFrame, const std::string& name)
     {
-        // As in the other game runs: llvmpipe leaves thread-local blocks
-        // behind that no suppression can name.
-        auto program = start(TARVOLO_PROGRAM, fixture + "/config.lua",
-                             {{"SDL_AUDIODRIVER", "dummy"},
-                              {"ASAN_OPTIONS", "detect_leaks=0"},
-                              {"TARVOLO_DEMO_EXIT", std::to_string(exitFrame)},
-                              {"TARVOLO_GAME_FOLDER", fixture}},
-                             name + ".err", name + ".out");
+        auto program = startDemo(exitFrame, name);
         if (!program->wait(180))
             return -1000;
         return program->exitStatus();
+    }
+
+    std::unique_ptr<test::ChildProcess> startDemo(int exitFrame, const std::string& name)
+    {
+        // As in the other game runs: llvmpipe leaves thread-local blocks
+        // behind that no suppression can name.
+        return start(TARVOLO_PROGRAM, fixture + "/config.lua",
+                     {{"SDL_AUDIODRIVER", "dummy"},
+                      {"ASAN_OPTIONS", "detect_leaks=0"},
+                      {"TARVOLO_DEMO_EXIT", std::to_string(exitFrame)},
+                      {"TARVOLO_GAME_FOLDER", fixture}},
+                     name + ".err", name + ".out");
     }
 
     /// The number of broken boxes that the output's first line reports, or
@@ -116,6 +125,55 @@ TEST_F(DemoProgram, CapturesTheSceneReportsBrokenBoxesAndStartsAgainOnTheSameFol
     std::vector<uint8_t> plain;
     ASSERT_TRUE(util::AES(test::keyFromHex(saveKey), util::KEYLENGTH_FROM_KEY).decrypt(cipher, plain));
     EXPECT_NE(std::string(plain.begin(), plain.end()).find("runs = 2"), std::string::npos);
+}
+
+TEST_F(DemoProgram, RunsOnWhileItsFolderIsWrittenAgainBesideItAndItsCaptureIsKept)
+{
+    HOSTTEST_REQUIRE_DISPLAY();
+    writeDemo();
+    auto program = startDemo(150, "running");
+    // It works in its folder from before its window opens.
+    ASSERT_TRUE(test::waitFor(
+        120,
+        [&] { return errorsContain("Current working directory is ", "running.err") || program->wait(0); }))
+        << "hangs";
+    // As scripts/run started again and again meanwhile: each write swaps a
+    // new folder in and leaves the game's where it is.
+    int writes = 0;
+    std::string warnings;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+         !program->wait(0) && std::chrono::steady_clock::now() < end; ++writes)
+    {
+        writeDemo();
+        if (HasFatalFailure())
+            return;
+        warnings += errors("writer.txt");
+    }
+    ASSERT_TRUE(program->wait(60)) << "hangs";
+    ASSERT_EQ(0, program->exitStatus()) << errors("running.err");
+    EXPECT_GE(brokenBoxes("running"), 1) << errors("running.err");
+    EXPECT_GE(writes, 1);
+
+    // The capture went into the folder the game worked in, which the first
+    // write after the game ended (maybe one begun while it ended) keeps
+    // beside the game folder and names, as every later write does.
+    writeDemo();
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(root.getPath()))
+        if (entry.path().filename().string().rfind(".fixture.write_game-", 0) == 0)
+            kept.push_back(entry.path().string());
+    ASSERT_EQ(1u, kept.size()) << writes << " writes";
+    EXPECT_NE(std::string::npos, kept[0].find("/.fixture.write_game-earlier-")) << kept[0];
+    const std::string last = errors("writer.txt");
+    EXPECT_NE(std::string::npos, last.find(kept[0])) << last;
+    EXPECT_NE(std::string::npos, last.find("(capture.png)")) << last;
+    std::istringstream lines(warnings);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_NE(std::string::npos, line.find("(capture.png)")) << line;
+    test::Pixels pixels;
+    ASSERT_NO_THROW(pixels = test::readImage(kept[0] + "/capture.png"));
+    EXPECT_EQ(640, pixels.width);
+    EXPECT_GT(count(pixels, 440, 284, 640, 318, WATER), 4000);
 }
 
 TEST_F(DemoProgram, ThreeHundredFramesBreakBoxesAndSplashWithoutAnError)

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+namespace framework
+{
+
+/// The folder a game works in, held for the program's life: a shared flock
+/// on it, which write_game honours by leaving a held folder beside the new
+/// one it swaps in, and the working directory made that very folder, so
+/// that every relative open finds what the game started with, whatever a
+/// write does at its path meanwhile.
+class GameFolderHold
+{
+public:
+    /// Makes `folder` ("" for the working directory) the working directory
+    /// and holds it. Throws io::IOException naming `argument` when it
+    /// cannot be opened or entered; a folder that cannot be locked is
+    /// entered all the same.
+    GameFolderHold(const std::string& folder, const std::string& argument);
+    /// Gives up the hold; the working directory stays.
+    ~GameFolderHold();
+
+    GameFolderHold(const GameFolderHold&) = delete;
+    GameFolderHold& operator=(const GameFolderHold&) = delete;
+
+    /// Why the folder is not held (a file system without flock, or another
+    /// process holding it alone for too long); "" when it is.
+    const std::string& notHeldBecause() const { return unheld; }
+
+private:
+    int fd = -1;
+    std::string unheld;
+};
+
+} // namespace framework
