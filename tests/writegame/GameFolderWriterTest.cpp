@@ -226,6 +226,29 @@ protected:
         return child.exitStatus();
     }
 
+    /// Makes the game folder's place a folder "drop" of root's that the
+    /// writer may write but not list, mode 0333; the command of a write there.
+    std::vector<std::string> unlistedPlace()
+    {
+        const std::string parent = root.file("drop");
+        game = parent + "/game";
+        fs::create_directory(parent);
+        const std::vector<std::string> command = program();
+        EXPECT_EQ(0, ::chown(parent.c_str(), 0, 0));
+        fs::permissions(parent, fs::perms(0333));
+        return command;
+    }
+
+    /// Runs `command` to its end: its status, and its standard error in `error`.
+    int run(const std::vector<std::string>& command, std::string& error)
+    {
+        test::ChildProcess child(command, {}, root.getPath(), root.file("stderr.txt"));
+        EXPECT_TRUE(child.wait(60));
+        error = test::readFile(root.file("stderr.txt"));
+        fs::remove(root.file("stderr.txt"));
+        return child.exitStatus();
+    }
+
     /// Runs `command`, a write of the game folder, until it holds its turn
     /// and began its new folder, and holds it there: three more writes of
     /// the folder each say they wait and begin nothing, while a write of
@@ -2128,6 +2151,87 @@ TEST_F(GameFolderWriterTest, AParentThatCanBeWrittenButNotListedServesAndWritesT
         EXPECT_TRUE(test::exists(game + "/config.lua"));
         expectWritesTakeTurns(command, {});
     }
+}
+
+TEST_F(GameFolderWriterTest, WhatAKilledWriteLeftInAParentThatCannotBeListedGoesAtTheNextWrite)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the parent's owner must be another user than the writer's";
+    // Long enough to write that the kill comes while it is.
+    put("sounds/long.wav", std::string(16 << 20, '\x11'));
+    const std::vector<std::string> command = unlistedPlace();
+    const std::string parent = fs::path(game).parent_path().string();
+    std::string error;
+    ASSERT_EQ(0, run(command, error)) << error;
+    put("sounds/long.wav", std::string(16 << 20, '\x22'));
+    auto staged = [&]
+    {
+        std::vector<std::string> found;
+        for (const std::string& name : entriesWith(parent, ".game.write_game-"))
+            if (name != ".game.write_game-turn")
+                found.push_back(name);
+        return found;
+    };
+    bool killed = false;
+    for (int attempt = 0; attempt < 5 && !killed; ++attempt)
+    {
+        test::ChildProcess child(command, {}, root.getPath(), root.file("stderr.txt"));
+        ASSERT_TRUE(test::waitFor(60, [&] { return !staged().empty() || child.wait(0); }));
+        child.signal(SIGKILL);
+        ASSERT_TRUE(child.wait(60));
+        // Ended before the signal came: once more.
+        killed = child.exitStatus() == -SIGKILL;
+        if (!killed)
+        {
+            ASSERT_EQ(0, child.exitStatus()) << test::readFile(root.file("stderr.txt"));
+        }
+    }
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(1u, staged().size());
+
+    ASSERT_EQ(0, run(command, error)) << error;
+    EXPECT_EQ("", error);
+    EXPECT_EQ(std::vector<std::string>{"game"}, entriesWith(parent, "game"));
+    EXPECT_EQ(std::string(16 << 20, '\x22'), test::readFile(game + "/sounds/long.wav"));
+}
+
+TEST_F(GameFolderWriterTest, AFolderThatAGameHeldInAParentThatCannotBeListedIsJudgedOnceTheGameEnded)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the parent's owner must be another user than the writer's";
+    const std::vector<std::string> command = unlistedPlace();
+    const std::string parent = fs::path(game).parent_path().string();
+    std::string error;
+    ASSERT_EQ(0, run(command, error)) << error;
+    // As a running game holds the folder it works in, and saves into it.
+    const int held = ::open(game.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_LE(0, held);
+    ASSERT_EQ(0, ::flock(held, LOCK_SH));
+    ASSERT_EQ(0, run(command, error)) << error;
+    EXPECT_EQ("", error);
+    const int file = ::openat(held, "capture.png", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_LE(0, file);
+    EXPECT_EQ(5, ::write(file, "shot!", 5));
+    ::close(file);
+    ::close(held);
+
+    // Kept once the game ended, and named by every write after.
+    for (int write = 0; write < 2; ++write)
+    {
+        SCOPED_TRACE(write);
+        ASSERT_EQ(0, run(command, error)) << error;
+        const std::vector<std::string> kept = entriesWith(parent, ".game.write_game-earlier-");
+        ASSERT_EQ(1u, kept.size());
+        EXPECT_EQ("shot!", test::readFile(parent + "/" + kept[0] + "/capture.png"));
+        EXPECT_NE(std::string::npos, error.find(parent + "/" + kept[0])) << error;
+        EXPECT_NE(std::string::npos, error.find("(capture.png)")) << error;
+    }
+    // Once it is taken away, nothing is left to name.
+    for (const std::string& kept : entriesWith(parent, ".game.write_game-earlier-"))
+        fs::remove_all(parent + "/" + kept);
+    ASSERT_EQ(0, run(command, error)) << error;
+    EXPECT_EQ("", error);
+    EXPECT_EQ(std::vector<std::string>{"game"}, entriesWith(parent, "game"));
 }
 
 TEST_F(GameFolderWriterTest, AStopWhileWaitingForTheTurnEndsTheWriteAndLeavesNothing)

@@ -120,7 +120,7 @@ void GameFolderWriter::write()
         Files::fail(game + ": the game folder and the source folder " + source + " must not hold each other");
     // Writes of one folder take turns: one that began later would find the
     // earlier's new folder changed under it.
-    const FolderLock turn(
+    FolderLock turn(
         gamePath, game,
         [&]
         {
@@ -128,7 +128,7 @@ void GameFolderWriter::write()
                          PrintableText::of(game).c_str());
         },
         WriteStop::check);
-    const WriteLeftovers leftovers(gamePath, game);
+    WriteLeftovers leftovers(gamePath, game, turn);
     leftovers.removeEnded();
     readEarlier(gamePath);
     // Taken before anything is written, so that whatever changes after it
@@ -342,7 +342,7 @@ std::vector<std::string> GameFolderWriter::entriesToKeep(const fs::path& gamePat
     return std::vector<std::string>(staying.rbegin(), staying.rend());
 }
 
-void GameFolderWriter::commit(const fs::path& gamePath, const WriteLeftovers& leftovers,
+void GameFolderWriter::commit(const fs::path& gamePath, WriteLeftovers& leftovers,
                               const std::vector<std::string>& kept, const FolderKeys* newKeys,
                               const fs::path& keyFile)
 {

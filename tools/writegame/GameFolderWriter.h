@@ -103,7 +103,7 @@ private:
                       bool& made) const;
     /// The entries of the earlier folder to take along, parents first.
     std::vector<std::string> entriesToKeep(const std::filesystem::path& gamePath) const;
-    void commit(const std::filesystem::path& gamePath, const WriteLeftovers& leftovers,
+    void commit(const std::filesystem::path& gamePath, WriteLeftovers& leftovers,
                 const std::vector<std::string>& kept, const FolderKeys* newKeys,
                 const std::filesystem::path& keyFile);
     /// Writes the key file into the sources, never over one that is there.

@@ -25,7 +25,7 @@ void StagedFolder::checkRecordSize(size_t size, size_t files, const std::string&
                           " bytes); write fewer files, or with shorter paths");
 }
 
-StagedFolder::StagedFolder(const WriteLeftovers& leftovers, fs::path place, std::string game)
+StagedFolder::StagedFolder(WriteLeftovers& leftovers, fs::path place, std::string game)
     : leftovers(leftovers), place(std::move(place)), game(std::move(game))
 {
     try

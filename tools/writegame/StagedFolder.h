@@ -24,7 +24,7 @@ public:
     static void checkRecordSize(size_t size, size_t files, const std::string& game);
 
     /// Makes the empty folder beside `place`. Throws lang::Exception.
-    StagedFolder(const WriteLeftovers& leftovers, std::filesystem::path place, std::string game);
+    StagedFolder(WriteLeftovers& leftovers, std::filesystem::path place, std::string game);
 
     /// Writes `outputs` with their record, and takes along the entries
     /// `kept` of the folder at the place, parents first: files as
@@ -43,7 +43,7 @@ public:
     bool remove() const;
 
 private:
-    const WriteLeftovers& leftovers;
+    WriteLeftovers& leftovers;
     std::filesystem::path place;
     std::string game;
     std::filesystem::path staging;

@@ -4,6 +4,7 @@
 #include "writegame/FolderEntries.h"
 #include "writegame/FolderFiles.h"
 #include "writegame/FolderKeys.h"
+#include "writegame/FolderLock.h"
 #include "writegame/FolderRecord.h"
 #include "writegame/SourceText.h"
 #include "writegame/SwappedFolderLock.h"
@@ -40,16 +41,52 @@ const char* const HELD_MARK = "held-";
 
 } // namespace
 
-WriteLeftovers::WriteLeftovers(fs::path place, std::string game)
-    : place(std::move(place)), game(std::move(game))
+WriteLeftovers::WriteLeftovers(fs::path place, std::string game, FolderLock& turn)
+    : place(std::move(place)), game(std::move(game)), turn(turn)
 {
+    // Outside data: only the names of this place's leftovers are judged.
+    for (const std::string& name : turn.recorded())
+    {
+        long writer = 0;
+        if (kindOf(name, writer) != Leftover::NONE &&
+            std::find(known.begin(), known.end(), name) == known.end())
+            known.push_back(name);
+    }
 }
 
-fs::path WriteLeftovers::temporary(bool swapping) const
+WriteLeftovers::~WriteLeftovers()
 {
-    return place.parent_path() /
-           ("." + place.filename().string() + TEMPORARY_INFIX + (swapping ? SWAP_MARK : "") +
-            std::to_string(AtomicRename::processId()) + "-" + FolderKeys::newKey().substr(0, 12));
+    std::vector<std::string> there;
+    for (const std::string& name : known)
+    {
+        std::error_code gone;
+        if (fs::exists(fs::symlink_status(place.parent_path() / name, gone)))
+            there.push_back(name);
+    }
+    turn.record(there);
+    // A parent that can be listed shows them to the next write as it is.
+    std::error_code unlisted;
+    const fs::directory_iterator listing(place.parent_path(), unlisted);
+    turn.keepFile(!there.empty() && unlisted);
+}
+
+fs::path WriteLeftovers::temporary(bool swapping)
+{
+    const fs::path path =
+        place.parent_path() /
+        ("." + place.filename().string() + TEMPORARY_INFIX + (swapping ? SWAP_MARK : "") +
+         std::to_string(AtomicRename::processId()) + "-" + FolderKeys::newKey().substr(0, 12));
+    remember(path);
+    return path;
+}
+
+void WriteLeftovers::remember(const fs::path& path)
+{
+    const std::string name = path.filename().string();
+    if (std::find(known.begin(), known.end(), name) != known.end())
+        return;
+    known.push_back(name);
+    turn.record(known);
 }
 
 WriteLeftovers::Leftover WriteLeftovers::kindOf(const std::string& name, long& writer) const
@@ -79,19 +116,30 @@ WriteLeftovers::Leftover WriteLeftovers::kindOf(const std::string& name, long& w
     return kind;
 }
 
-void WriteLeftovers::removeEnded() const
+void WriteLeftovers::removeEnded()
 {
-    // Listed first: a folder kept below is not named twice.
+    // Listed first: a folder kept below is not named twice. What the turn
+    // records as well, for a parent that cannot be listed.
     std::vector<fs::path> names;
+    std::set<std::string> listed;
     std::error_code error;
     for (fs::directory_iterator it(place.parent_path(), error); !error && it != fs::directory_iterator();
          it.increment(error))
+    {
         names.push_back(it->path());
+        listed.insert(it->path().filename().string());
+    }
+    for (const std::string& name : known)
+        if (listed.count(name) == 0)
+            names.push_back(place.parent_path() / name);
     for (const fs::path& path : names)
     {
         long writer = 0;
         const Leftover kind = kindOf(path.filename().string(), writer);
-        const bool folder = fs::is_directory(fs::symlink_status(path, error));
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (!fs::exists(status))
+            continue;
+        const bool folder = fs::is_directory(status);
         if (kind == Leftover::KEPT)
         {
             if (folder)
@@ -205,22 +253,23 @@ std::vector<std::string> WriteLeftovers::unaccountedIn(const fs::path& folder) c
     return unaccounted;
 }
 
-fs::path WriteLeftovers::keepAsEarlier(const fs::path& folder) const
+fs::path WriteLeftovers::keepAsEarlier(const fs::path& folder)
 {
     return moveMarked(folder, KEPT_MARK);
 }
 
-fs::path WriteLeftovers::leaveHeld(const fs::path& folder) const
+fs::path WriteLeftovers::leaveHeld(const fs::path& folder)
 {
     return moveMarked(folder, HELD_MARK);
 }
 
-fs::path WriteLeftovers::moveMarked(const fs::path& folder, const char* mark) const
+fs::path WriteLeftovers::moveMarked(const fs::path& folder, const char* mark)
 {
     for (int attempt = 0; attempt < 10; ++attempt)
     {
         const fs::path moved = place.parent_path() / ("." + place.filename().string() + TEMPORARY_INFIX +
                                                       mark + FolderKeys::newKey().substr(0, 12));
+        remember(moved);
         try
         {
             if (AtomicRename::moveIfAbsent(folder.string(), moved.string()))

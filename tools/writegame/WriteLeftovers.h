@@ -7,6 +7,8 @@
 namespace writegame
 {
 
+class FolderLock;
+
 /// The temporaries that writes of a game folder put beside its place,
 /// named ".<name>.write_game-<writer>-<random>": the new folder being
 /// staged, the same under a swap mark once it is about to be swapped in
@@ -16,21 +18,33 @@ namespace writegame
 /// kept, and named at every write until it is gone. An earlier folder that
 /// a running game works in is left under a name of its own, quietly, until
 /// the game has ended.
+///
+/// The file of the write's turn records these names, each before it
+/// appears, so that a write finds them in a parent it may not list.
 class WriteLeftovers
 {
 public:
-    /// `place` is the game folder's canonical path; `game` names it in warnings.
-    WriteLeftovers(std::filesystem::path place, std::string game);
+    /// `place` is the game folder's canonical path; `game` names it in
+    /// warnings; `turn`, held for as long as this lives, records the names.
+    WriteLeftovers(std::filesystem::path place, std::string game, FolderLock& turn);
+
+    /// Leaves the names that are still there recorded, and the file of the
+    /// turn with them when the parent cannot be listed.
+    ~WriteLeftovers();
+
+    WriteLeftovers(const WriteLeftovers&) = delete;
+    WriteLeftovers& operator=(const WriteLeftovers&) = delete;
 
     /// A name beside the place that nothing else uses, marked with this
     /// process's id; `swapping` marks the whole new folder about to be
     /// swapped in.
-    std::filesystem::path temporary(bool swapping = false) const;
+    std::filesystem::path temporary(bool swapping = false);
 
     /// Removes what ended writers left, but keeps an earlier folder that
     /// was swapped out with something in it that would be lost; warns of
-    /// the earlier folders kept.
-    void removeEnded() const;
+    /// the earlier folders kept. Judges what the parent lists and what the
+    /// turn records.
+    void removeEnded();
 
     /// The entries of `folder`, a whole game folder swapped out of the
     /// place, that would be lost with it, sorted: all but the files of its
@@ -41,12 +55,12 @@ public:
 
     /// Moves `folder`, an earlier folder of the place, to a name that no
     /// later write removes; the name it has then.
-    std::filesystem::path keepAsEarlier(const std::filesystem::path& folder) const;
+    std::filesystem::path keepAsEarlier(const std::filesystem::path& folder);
 
     /// Moves `folder`, an earlier folder of the place that a running game
     /// holds, to a name that later writes judge once no game holds it; the
     /// name it has then.
-    std::filesystem::path leaveHeld(const std::filesystem::path& folder) const;
+    std::filesystem::path leaveHeld(const std::filesystem::path& folder);
 
 private:
     /// What a name beside the place is.
@@ -73,10 +87,16 @@ private:
 
     /// Moves `folder` to a new name beside the place marked with `mark`;
     /// the name it has then, or `folder` when it cannot be moved.
-    std::filesystem::path moveMarked(const std::filesystem::path& folder, const char* mark) const;
+    std::filesystem::path moveMarked(const std::filesystem::path& folder, const char* mark);
+
+    /// Records the name of `path`, beside the place, before it appears.
+    void remember(const std::filesystem::path& path);
 
     std::filesystem::path place;
     std::string game;
+    FolderLock& turn;
+    /// The leftovers' names that the turn records, or is to.
+    std::vector<std::string> known;
 };
 
 } // namespace writegame

@@ -29,6 +29,9 @@ const int MAX_VANISHED = 100;
 /// After the game folder's name: the file of the turn, beside the folder.
 const char* const TURN_SUFFIX = ".write_game-turn";
 
+/// Past this, a name recorded in the file of the turn is none of a write's.
+const size_t MAX_NAME_BYTES = 255;
+
 [[noreturn]] void fail(const fs::path& path, const std::string& fault)
 {
     throw lang::Exception(lang::Format("{0}: cannot take turns with other writes of the game folder ({1})",
@@ -105,11 +108,13 @@ FolderLock::FolderLock(const fs::path& place, const std::string& game, const std
     }
 }
 
+const size_t FolderLock::MAX_RECORD_BYTES = 64 * 1024;
+
 FolderLock::~FolderLock()
 {
     // Only while the turn is held: a write that waits on the file tries
     // again once it is gone, and none is inside the folders made.
-    if (holdsFile())
+    if (!kept && holdsFile())
         unlink(path.c_str());
     std::error_code inUse;
     for (const fs::path& folder : made)
@@ -118,20 +123,25 @@ FolderLock::~FolderLock()
     giveUp();
 }
 
-int FolderLock::openFile(const std::string& game) const
+int FolderLock::openFile(const std::string& game)
 {
     for (;;)
     {
         // Opened as it is when it is there: a folder like /tmp refuses to
         // create a file of another user's. O_NONBLOCK: a pipe put in its
-        // place opens at once, and is refused below.
-        const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-        int opened = open(path.c_str(), flags);
+        // place opens at once, and is refused below. For writing when it
+        // may be, to record in it; read, another user's serves the turn too.
+        const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+        int opened = open(path.c_str(), flags | O_RDWR);
+        writable = opened >= 0;
+        if (opened < 0 && errno != ENOENT && errno != EINTR)
+            opened = open(path.c_str(), flags | O_RDONLY);
         const bool creating = opened < 0 && errno == ENOENT;
         if (creating)
         {
-            opened = open(path.c_str(), flags | O_CREAT | O_EXCL, 0644);
-            // Readable by the writes of other users whatever the umask: it holds nothing.
+            opened = open(path.c_str(), flags | O_RDWR | O_CREAT | O_EXCL, 0644);
+            writable = opened >= 0;
+            // Readable by the writes of other users whatever the umask.
             if (opened >= 0)
                 fchmod(opened, 0644);
         }
@@ -157,6 +167,60 @@ int FolderLock::openFile(const std::string& game) const
         }
         return opened;
     }
+}
+
+std::vector<std::string> FolderLock::recorded() const
+{
+    std::vector<std::string> names;
+    std::string text(MAX_RECORD_BYTES, '\0');
+    size_t size = 0;
+    while (fd >= 0 && size < text.size())
+    {
+        const ssize_t got = pread(fd, &text[size], text.size() - size, static_cast<off_t>(size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        size += static_cast<size_t>(got);
+    }
+    // Whole lines only: one cut at the bound, or by a writer that ended
+    // as it recorded, names nothing.
+    size_t at = 0;
+    for (size_t end; (end = text.find('\n', at)) < size; at = end + 1)
+    {
+        const std::string name = text.substr(at, end - at);
+        if (!name.empty() && name.size() <= MAX_NAME_BYTES && name != "." && name != ".." &&
+            name.find_first_of(std::string("/\0", 2)) == std::string::npos)
+            names.push_back(name);
+    }
+    return names;
+}
+
+bool FolderLock::record(const std::vector<std::string>& names)
+{
+    struct stat info;
+    // Never into a file of another user's, nor through a second name into another file.
+    if (!writable || fstat(fd, &info) != 0 || info.st_uid != geteuid() || info.st_nlink != 1)
+        return false;
+    std::string text;
+    for (const std::string& name : names)
+        text += name + "\n";
+    // Written over, then cut: a writer that ends between the two leaves
+    // every name it records, and maybe some of the ones before.
+    size_t done = 0;
+    while (done < text.size())
+    {
+        const ssize_t put = pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<size_t>(put);
+    }
+    while (ftruncate(fd, static_cast<off_t>(text.size())) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
 }
 
 bool FolderLock::holdsFile() const
