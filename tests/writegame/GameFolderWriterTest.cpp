@@ -2234,6 +2234,47 @@ TEST_F(GameFolderWriterTest, AFolderThatAGameHeldInAParentThatCannotBeListedIsJu
     EXPECT_EQ(std::vector<std::string>{"game"}, entriesWith(parent, "game"));
 }
 
+TEST_F(GameFolderWriterTest, ANameRecordedWithTheTurnIsJudgedOnlyWhenItIsALeftoverOfTheGameFolder)
+{
+    write();
+    test::ChildProcess ended({"/bin/true"}, {}, root.getPath(), root.file("stderr.txt"));
+    ASSERT_TRUE(ended.wait(60));
+    const std::string writer = std::to_string(ended.processId());
+    // Each a copy of the game folder, so that a write judging it would find
+    // nothing lost and remove it.
+    const std::string victim = root.file("victim");
+    const std::string cut = root.file(".game.write_game-" + writer + "-01234");
+    const std::string other = root.file(".other.write_game-" + writer + "-0123456789ab");
+    for (const std::string& folder : {victim, cut, other})
+        fs::copy(game, folder, fs::copy_options::recursive);
+    // A held leftover, through which a recorded name could lead to the victim.
+    const std::string through = root.file(".game.write_game-held-0123456789ab");
+    fs::create_directory(through);
+    const int held = ::open(through.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_LE(0, held);
+    ASSERT_EQ(0, ::flock(held, LOCK_SH));
+    const std::string lines[] = {
+        ".game.write_game-held-0123456789ab/../victim",
+        // Cut at the zero byte, it names the folder `cut`.
+        ".game.write_game-" + writer + "-01234" + std::string(1, '\0') + "6789ab",
+        ".other.write_game-" + writer + "-0123456789ab",
+        "victim",
+        "../victim",
+        std::string(300, 'x'),
+    };
+    std::string record;
+    for (const std::string& line : lines)
+        record += line + "\n";
+    test::writeFile(turnFile(), record);
+
+    test::CapturingLogListener log;
+    write();
+    EXPECT_EQ(std::vector<std::string>(), log.takeMessages(lang::log::WARNING));
+    for (const std::string& folder : {victim, cut, other, through})
+        EXPECT_TRUE(test::exists(folder + (folder == through ? "" : "/config.lua"))) << folder;
+    ::close(held);
+}
+
 TEST_F(GameFolderWriterTest, AStopWhileWaitingForTheTurnEndsTheWriteAndLeavesNothing)
 {
     write();
