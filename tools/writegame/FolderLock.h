@@ -42,7 +42,8 @@ public:
     std::vector<std::string> recorded() const;
 
     /// Records `names`, in place of what the file recorded, when the file
-    /// is this user's and has no other name; false when it cannot.
+    /// is this user's and has no other name; false when it cannot. Past
+    /// MAX_RECORD_BYTES the first names are left out.
     bool record(const std::vector<std::string>& names);
 
     /// Whether the file stays at the end of the turn, with what it records.

@@ -202,9 +202,15 @@ bool FolderLock::record(const std::vector<std::string>& names)
     // Never into a file of another user's, nor through a second name into another file.
     if (!writable || fstat(fd, &info) != 0 || info.st_uid != geteuid() || info.st_nlink != 1)
         return false;
+    // Within what a later write reads: the newest names, the ones this
+    // write is about to make among them, are kept.
     std::string text;
-    for (const std::string& name : names)
-        text += name + "\n";
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+    {
+        if (text.size() + name->size() + 1 > MAX_RECORD_BYTES)
+            break;
+        text.insert(0, *name + "\n");
+    }
     // Written over, then cut: a writer that ends between the two leaves
     // every name it records, and maybe some of the ones before.
     size_t done = 0;
