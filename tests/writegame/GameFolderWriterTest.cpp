@@ -1372,6 +1372,21 @@ private:
     std::function<void()> change;
 };
 
+/// That a write left one earlier folder, `left`, kept and named with its
+/// `file` (holding `bytes`) by its one warning; removes it.
+void expectOneEarlierFolderNaming(const std::vector<std::string>& left,
+                                  const std::vector<std::string>& warnings, const std::string& file,
+                                  const std::string& bytes)
+{
+    ASSERT_EQ(1u, left.size());
+    EXPECT_NE(std::string::npos, left[0].find("/.game.write_game-earlier-")) << left[0];
+    EXPECT_EQ(bytes, test::readFile(left[0] + "/" + file));
+    ASSERT_EQ(1u, warnings.size());
+    EXPECT_NE(std::string::npos, warnings[0].find(left[0])) << warnings[0];
+    EXPECT_NE(std::string::npos, warnings[0].find("(" + file + ")")) << warnings[0];
+    fs::remove_all(left[0]);
+}
+
 TEST_F(GameFolderWriterTest, AFolderThatAnEndedWriteSwappedOutGoesOnlyWhenNothingInItWouldBeLost)
 {
     write();
@@ -1436,13 +1451,7 @@ TEST_F(GameFolderWriterTest, AFolderThatAnEndedWriteSwappedOutGoesOnlyWhenNothin
             EXPECT_EQ(std::vector<std::string>(), warnings);
             continue;
         }
-        ASSERT_EQ(1u, left.size());
-        EXPECT_NE(std::string::npos, left[0].find("/.game.write_game-earlier-")) << left[0];
-        EXPECT_EQ("saved at the swap", test::readFile(left[0] + "/" + c.kept));
-        ASSERT_EQ(1u, warnings.size());
-        EXPECT_NE(std::string::npos, warnings[0].find(left[0])) << warnings[0];
-        EXPECT_NE(std::string::npos, warnings[0].find(std::string("(") + c.kept + ")")) << warnings[0];
-        fs::remove_all(left[0]);
+        expectOneEarlierFolderNaming(left, warnings, c.kept, "saved at the swap");
     }
 }
 
@@ -2461,13 +2470,7 @@ TEST_F(GameFolderWriterTest, AFolderThatAGameHoldsIsLeftQuietlyAndJudgedOnceTheG
             EXPECT_EQ(std::vector<std::string>(), warnings);
             continue;
         }
-        ASSERT_EQ(1u, left.size());
-        EXPECT_NE(std::string::npos, left[0].find("/.game.write_game-earlier-")) << left[0];
-        EXPECT_EQ("shot!", test::readFile(left[0] + "/" + c.capture));
-        ASSERT_EQ(1u, warnings.size());
-        EXPECT_NE(std::string::npos, warnings[0].find(left[0])) << warnings[0];
-        EXPECT_NE(std::string::npos, warnings[0].find(std::string("(") + c.capture + ")")) << warnings[0];
-        fs::remove_all(left[0]);
+        expectOneEarlierFolderNaming(left, warnings, c.capture, "shot!");
     }
 }
 
