@@ -547,12 +547,12 @@ TEST_F(GameFolderWriterTest, AnEarlierConfigWhoseKeysCannotBeReadIsAnError)
              ":2: runs longer than a config.lua does"},
         {"memory", head + "local s = 'x' for i = 1, 40 do s = s .. s end\n",
          config + ": does not run, so its data keys cannot be read: not enough memory"},
-        // A megabyte copied by each of few instructions.
+        // A megabyte copied by each of few instructions: bounded by the
+        // bytes allocated, not by the time it takes.
         {"long work in few instructions",
          head + "local s = 'xxxxxxxxxxxxxxxx' for i = 1, 16 do s = s .. s end local t for i = 1, 1e6 do "
                 "t = s .. i end\n",
-         config + ": does not run, so its data keys cannot be read: " + config +
-             ":2: runs longer than a config.lua does"},
+         config + ": does not run, so its data keys cannot be read: runs longer than a config.lua does"},
     };
     for (const Case& c : cases)
     {

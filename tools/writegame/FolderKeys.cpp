@@ -32,16 +32,23 @@ const char* const SCRIPT_KEY = "scriptDataKey";
 const char* const SAVE_KEY = "saveDataKey";
 
 /// What a config.lua may use while its keys are read: written ones take a
-/// few hundred instructions, a few kilobytes and well under a millisecond.
-/// One instruction may copy up to the memory bound (a concatenation), so
-/// the count alone does not bound the work: processor time does.
+/// few hundred instructions, a few megabytes at the most and well under a
+/// millisecond. One instruction may copy up to the memory bound (a
+/// concatenation), so the count alone does not bound the work: the bytes
+/// allocated in all do, whatever the machine's load. Processor time is a
+/// backstop far above both.
 struct Budget
 {
     size_t bytes = 0;
     size_t maxBytes = size_t(16) << 20;
+    size_t allocated = 0;
+    size_t maxAllocated = size_t(64) << 20;
+    bool overworked = false;
     int hooksLeft = 10000;
     std::clock_t deadline = std::clock() + CLOCKS_PER_SEC;
 };
+
+const char* const OVERWORKED = "runs longer than a config.lua does";
 const int INSTRUCTIONS_PER_HOOK = 100;
 
 void* cappedAlloc(void* data, void* block, size_t oldSize, size_t newSize)
@@ -56,6 +63,12 @@ void* cappedAlloc(void* data, void* block, size_t oldSize, size_t newSize)
     // Written so that no request, however large, wraps the sum around.
     if (newSize > oldSize && newSize - oldSize > budget->maxBytes - std::min(budget->bytes, budget->maxBytes))
         return nullptr;
+    if (newSize > budget->maxAllocated - std::min(budget->allocated, budget->maxAllocated))
+    {
+        budget->overworked = true;
+        return nullptr;
+    }
+    budget->allocated += newSize;
     void* grown = std::realloc(block, newSize);
     if (grown)
         budget->bytes = budget->bytes - oldSize + newSize;
@@ -71,7 +84,7 @@ void countInstructions(lua_State* L, lua_Debug*)
         return;
     // Where the running chunk is: luaL_error would name its caller.
     luaL_where(L, 0);
-    lua_pushliteral(L, "runs longer than a config.lua does");
+    lua_pushstring(L, OVERWORKED);
     lua_concat(L, 2);
     lua_error(L);
 }
@@ -154,7 +167,7 @@ FolderKeys FolderKeys::fromConfig(const std::string& text, const std::string& fi
     const std::string chunkName = "@" + fileName;
     if (luaL_loadbuffer(L, text.data(), text.size(), chunkName.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
     {
-        const char* message = lua_tostring(L, -1);
+        const char* message = budget.overworked ? OVERWORKED : lua_tostring(L, -1);
         throw lang::Exception(lang::Format("{0}: does not run, so its data keys cannot be read: {1}",
                                            fileName, message ? message : "an error value that is no text"));
     }
