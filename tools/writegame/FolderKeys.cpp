@@ -36,16 +36,16 @@ const char* const SAVE_KEY = "saveDataKey";
 /// millisecond. One instruction may copy up to the memory bound (a
 /// concatenation), so the count alone does not bound the work: the bytes
 /// allocated in all do, whatever the machine's load. Processor time is a
-/// backstop far above both.
+/// backstop far above both (either takes well under a second).
 struct Budget
 {
     size_t bytes = 0;
     size_t maxBytes = size_t(16) << 20;
     size_t allocated = 0;
-    size_t maxAllocated = size_t(64) << 20;
+    size_t maxAllocated = size_t(32) << 20;
     bool overworked = false;
     int hooksLeft = 10000;
-    std::clock_t deadline = std::clock() + CLOCKS_PER_SEC;
+    std::clock_t deadline = std::clock() + 10 * CLOCKS_PER_SEC;
 };
 
 const char* const OVERWORKED = "runs longer than a config.lua does";
