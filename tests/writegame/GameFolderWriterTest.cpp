@@ -157,6 +157,23 @@ protected:
         return config.isString(entry) ? config.getString(entry) : "<none>";
     }
 
+    /// That the game folder holds `file` as written from a source of
+    /// `text`: copied as it is, or a script that sets `answer` (when not 0).
+    void expectWrittenFrom(const std::string& file, const std::string& text, int answer) const
+    {
+        const std::string written = test::readFile(game + "/" + file);
+        if (answer == 0)
+        {
+            EXPECT_EQ(text, written);
+            return;
+        }
+        lua::LuaState state;
+        lua::LuaTable logic(&state);
+        LuaFileReader::load(FolderKeys::bytes(key("scriptDataKey")),
+                            std::vector<uint8_t>(written.begin(), written.end()), logic, file);
+        EXPECT_EQ(static_cast<float>(answer), logic.getNumber("answer"));
+    }
+
     /// A key of the key file in the sources, from its line "entry = <key>".
     std::string keptKey(const std::string& entry) const
     {
@@ -2521,17 +2538,7 @@ TEST_F(GameFolderWriterTest, ASourceUnderALeaseIsReadOnceTheLeaseIsGivenUpAndASt
             lease.giveUp();
             ASSERT_TRUE(child.wait(60));
             ASSERT_EQ(0, child.exitStatus()) << test::readFile(root.file("stderr.txt"));
-            const std::string written = test::readFile(game + "/" + c.file);
-            if (c.answer == 0)
-                EXPECT_EQ(c.text, written);
-            else
-            {
-                lua::LuaState state;
-                lua::LuaTable logic(&state);
-                LuaFileReader::load(FolderKeys::bytes(key("scriptDataKey")),
-                                    std::vector<uint8_t>(written.begin(), written.end()), logic, c.file);
-                EXPECT_EQ(static_cast<float>(c.answer), logic.getNumber("answer"));
-            }
+            expectWrittenFrom(c.file, c.text, c.answer);
             continue;
         }
         expectStopsAtOnce(child, root.file("stderr.txt"));
@@ -2626,17 +2633,7 @@ TEST_F(GameFolderWriterTest, ASourceWhoseLeaseIsTakenBackAfterEachBreakIsReadOnc
         ASSERT_TRUE(child.wait(60)) << "still shut after " << lease.breaks << " breaks";
         ASSERT_EQ(0, child.exitStatus()) << test::readFile(root.file("stderr.txt"));
         EXPECT_LT(0, lease.breaks);
-        const std::string written = test::readFile(game + "/" + c.file);
-        if (c.answer == 0)
-            EXPECT_EQ(c.text, written);
-        else
-        {
-            lua::LuaState state;
-            lua::LuaTable logic(&state);
-            LuaFileReader::load(FolderKeys::bytes(key("scriptDataKey")),
-                                std::vector<uint8_t>(written.begin(), written.end()), logic, c.file);
-            EXPECT_EQ(static_cast<float>(c.answer), logic.getNumber("answer"));
-        }
+        expectWrittenFrom(c.file, c.text, c.answer);
     }
 }
 
