@@ -45,4 +45,9 @@ void syncFolderOf(const std::string& path);
 /// regular file, EFBIG for a longer one, or the system's fault.
 bool readRegularFile(const std::string& path, size_t maxBytes, std::string& bytes);
 
+/// Whether `path` (a system path) still names the file or folder open as
+/// `fd`: false once another one was moved to its place. A link at `path` is
+/// followed only when `followLink` says so.
+bool namesOpenFile(const std::string& path, int fd, bool followLink);
+
 } // namespace io

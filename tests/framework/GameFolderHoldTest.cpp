@@ -1,6 +1,7 @@
 #include "framework/posix/GameFolderHold.h"
 #include "io/IOException.h"
 #include "support/TempFolder.h"
+#include "support/UnprivilegedProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,11 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -73,7 +76,7 @@ protected:
 TEST_F(GameFolderHoldTest, WorksInTheFolderItHoldsWhateverIsSwappedInAtItsPath)
 {
     {
-        GameFolderHold hold(game, game + "/config.lua");
+        GameFolderHold hold(game);
         EXPECT_EQ("", hold.notHeldBecause());
         EXPECT_TRUE(same(".", game));
         EXPECT_FALSE(freeForAWrite(game));
@@ -98,7 +101,7 @@ TEST_F(GameFolderHoldTest, TakesTheFolderSwappedInWhileAWriteHeldTheOneItOpened)
             swap();
             ::close(judging);
         });
-    GameFolderHold hold(game, game + "/config.lua");
+    GameFolderHold hold(game);
     write.join();
     EXPECT_EQ("", hold.notHeldBecause());
     EXPECT_TRUE(same(".", game));
@@ -107,18 +110,82 @@ TEST_F(GameFolderHoldTest, TakesTheFolderSwappedInWhileAWriteHeldTheOneItOpened)
     EXPECT_TRUE(freeForAWrite(swappedOut));
 }
 
-TEST_F(GameFolderHoldTest, AFolderThatCannotBeOpenedIsAnErrorNamingTheArgument)
+/// What a hold of `folder` comes to for a user who is not root (root reads
+/// and enters any folder): as root, it is taken in a child that runs as
+/// another user. "held", "unheld: <why>" or "error: <what>", then the
+/// working directory the hold gave.
+std::string holdAsUser(const std::string& folder)
 {
-    const std::string argument = root.file("missing/config.lua");
-    try
+    auto take = [&]
     {
-        GameFolderHold hold(root.file("missing"), argument);
-        ADD_FAILURE() << "opened";
-    }
-    catch (const io::IOException& e)
+        try
+        {
+            GameFolderHold hold(folder);
+            char here[4096];
+            const std::string where = ::getcwd(here, sizeof(here)) ? here : "?";
+            return (hold.notHeldBecause().empty() ? "held" : "unheld: " + hold.notHeldBecause()) + " in " +
+                   where;
+        }
+        catch (const io::IOException& e)
+        {
+            return std::string("error: ") + e.what();
+        }
+    };
+    if (::geteuid() != 0)
+        return take();
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0)
     {
-        EXPECT_EQ("Failed to open " + argument + " with errno " + std::to_string(ENOENT), e.what());
+        const gid_t group = test::UnprivilegedProgram::USER;
+        const uid_t user = test::UnprivilegedProgram::USER;
+        std::string result = "cannot become another user";
+        if (::setgroups(0, nullptr) == 0 && ::setresgid(group, group, group) == 0 &&
+            ::setresuid(user, user, user) == 0)
+            result = take();
+        const ssize_t written = ::write(pipe[1], result.data(), result.size());
+        ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
     }
+    ::close(pipe[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof(buffer))) > 0;)
+        result.append(buffer, static_cast<size_t>(n));
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return result;
+}
+
+TEST_F(GameFolderHoldTest, AFolderThatMayBeEnteredButNotReadIsWorkedInUnheld)
+{
+    // Others (and, as it is not root, the test's own user) may enter the
+    // folders but not list the game folder.
+    fs::permissions(root.getPath(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(game, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec |
+                              fs::perms::others_exec);
+    EXPECT_EQ("unheld: it cannot be read, only entered in " + game, holdAsUser(game));
+    fs::permissions(game, fs::perms::owner_all);
+}
+
+TEST_F(GameFolderHoldTest, AFolderThatCannotBeEnteredIsAnErrorNamingIt)
+{
+    fs::permissions(root.getPath(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(game, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+    const std::string missing = root.file("missing");
+    const struct
+    {
+        std::string folder;
+        int error;
+    } cases[] = {{game, EACCES}, {missing, ENOENT}, {root.file("game/inside"), EACCES}};
+    for (const auto& c : cases)
+        EXPECT_EQ("error: Failed to enter the game folder " + c.folder + " with errno " +
+                      std::to_string(c.error),
+                  holdAsUser(c.folder));
+    fs::permissions(game, fs::perms::owner_all);
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "framework/posix/GameFolderHold.h"
 
+#include "io/FileSystem.h"
 #include "io/IOException.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -42,38 +42,46 @@ std::string lockShared(int fd)
     }
 }
 
-bool namesFolder(const std::string& path, int fd)
+[[noreturn]] void failToEnter(const std::string& path, int error)
 {
-    struct stat opened;
-    struct stat current;
-    return fstat(fd, &opened) == 0 && stat(path.c_str(), &current) == 0 && opened.st_dev == current.st_dev &&
-           opened.st_ino == current.st_ino;
+    throw io::IOException(lang::Format("Failed to enter the game folder {0} with errno {1}", path, error));
 }
 
 } // namespace
 
-GameFolderHold::GameFolderHold(const std::string& folder, const std::string& argument)
+GameFolderHold::GameFolderHold(const std::string& folder)
 {
     const std::string path = folder.empty() ? "." : folder;
     for (int opens = 1;; ++opens)
     {
         fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES)
+        {
+            // A folder that may be entered but not listed is run as it is:
+            // only a folder opened for reading can be locked.
+            fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0)
+                unheld = "it cannot be read, only entered";
+            break;
+        }
         if (fd < 0)
-            throw io::IOException(lang::Format("Failed to open {0} with errno {1}", argument, errno));
+            break;
         unheld = lockShared(fd);
         // A write may have swapped another folder in before the lock was
         // taken: the one at the path is the game's.
-        if (opens >= OPENS || namesFolder(path, fd))
+        if (opens >= OPENS || io::namesOpenFile(path, fd, true))
             break;
         close(fd);
         fd = -1;
     }
+    if (fd < 0)
+        failToEnter(path, errno);
     if (fchdir(fd) != 0)
     {
         const int error = errno;
         close(fd);
         fd = -1;
-        throw io::IOException(lang::Format("Failed to open {0} with errno {1}", argument, error));
+        failToEnter(path, error);
     }
 }
 

@@ -14,18 +14,19 @@ class GameFolderHold
 {
 public:
     /// Makes `folder` ("" for the working directory) the working directory
-    /// and holds it. Throws io::IOException naming `argument` when it
-    /// cannot be opened or entered; a folder that cannot be locked is
-    /// entered all the same.
-    GameFolderHold(const std::string& folder, const std::string& argument);
+    /// and holds it. Throws io::IOException naming the folder when it cannot
+    /// be entered; a folder that cannot be read or locked is entered all the
+    /// same, unheld.
+    explicit GameFolderHold(const std::string& folder);
     /// Gives up the hold; the working directory stays.
     ~GameFolderHold();
 
     GameFolderHold(const GameFolderHold&) = delete;
     GameFolderHold& operator=(const GameFolderHold&) = delete;
 
-    /// Why the folder is not held (a file system without flock, or another
-    /// process holding it alone for too long); "" when it is.
+    /// Why the folder is not held (it may be entered but not read, a file
+    /// system without flock, or another process holding it alone for too
+    /// long); "" when it is.
     const std::string& notHeldBecause() const { return unheld; }
 
 private:

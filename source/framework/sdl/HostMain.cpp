@@ -65,7 +65,7 @@ private:
 /// while the program runs: a write of the game folder beside it leaves it.
 std::unique_ptr<GameFolderHold> holdArgumentFolder(const char* argument)
 {
-    std::unique_ptr<GameFolderHold> hold(new GameFolderHold(argumentFolder(argument), argument));
+    std::unique_ptr<GameFolderHold> hold(new GameFolderHold(argumentFolder(argument)));
     if (!hold->notHeldBecause().empty())
         HOST_LOG("The game folder is not held against writes beside it: %s", hold->notHeldBecause().c_str());
     std::error_code error;

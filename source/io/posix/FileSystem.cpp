@@ -108,4 +108,15 @@ bool readRegularFile(const std::string& path, size_t maxBytes, std::string& byte
     return error == 0;
 }
 
+bool namesOpenFile(const std::string& path, int fd, bool followLink)
+{
+    struct stat opened;
+    struct stat current;
+    if (fd < 0 || fstat(fd, &opened) != 0)
+        return false;
+    if ((followLink ? stat(path.c_str(), &current) : lstat(path.c_str(), &current)) != 0)
+        return false;
+    return opened.st_dev == current.st_dev && opened.st_ino == current.st_ino;
+}
+
 } // namespace io

@@ -2,6 +2,7 @@
 
 #include "writegame/FolderFiles.h"
 
+#include "io/FileSystem.h"
 #include "lang/Exception.h"
 
 #include <cerrno>
@@ -36,11 +37,6 @@ const size_t MAX_NAME_BYTES = 255;
 {
     throw lang::Exception(lang::Format("{0}: cannot take turns with other writes of the game folder ({1})",
                                        path.string(), fault));
-}
-
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 } // namespace
@@ -231,10 +227,7 @@ bool FolderLock::record(const std::vector<std::string>& names)
 
 bool FolderLock::holdsFile() const
 {
-    struct stat locked;
-    struct stat current;
-    return fd >= 0 && fstat(fd, &locked) == 0 && lstat(path.c_str(), &current) == 0 &&
-           sameFile(locked, current);
+    return io::namesOpenFile(path.string(), fd, false);
 }
 
 void FolderLock::giveUp()
