@@ -13,11 +13,20 @@ local SHOTS = {[20] = {x = 29, y = -11}, [80] = {x = 22, y = -12}}
 local FIRST_SHOT = 20
 
 -- With TARVOLO_DEMO_EXIT=<n> the demo captures frame n into capture.png of
--- the game folder, prints that file's full path (the folder is
--- TARVOLO_GAME_FOLDER, which scripts/run sets) and ends; otherwise it plays
--- until the window closes.
+-- the folder it runs in, prints that file's full path and ends; otherwise it
+-- plays until the window closes.
 local exitFrame = G.tonumber(G.os.getenv('TARVOLO_DEMO_EXIT') or '')
-local capturePath = (G.os.getenv('TARVOLO_GAME_FOLDER') or '.') .. '/capture.png'
+
+-- The folder the game works in, as it is named now: a write of the game
+-- folder while the game runs moves this one aside under another name.
+-- TARVOLO_GAME_FOLDER (set by scripts/run) stands in when it cannot be told.
+local function currentFolder()
+  local pipe = G.io.popen('pwd -P 2>/dev/null')
+  local folder = pipe and pipe:read('*l')
+  if pipe then pipe:close() end
+  if folder and folder ~= '' then return folder end
+  return G.os.getenv('TARVOLO_GAME_FOLDER') or '.'
+end
 
 local function buildObject(o)
   createBox(o.name, o.sprite or '', o.x, o.y, o.width, o.height, o.density or 0, 0.6, 0.1, true, false, 0)
@@ -127,7 +136,7 @@ function update(dt)
   -- The capture is written after this frame is drawn.
   if exitFrame and frame == exitFrame + 1 then
     G.print('Demo: ' .. capturedBroken .. ' boxes broken')
-    G.print('Capture: ' .. capturePath)
+    G.print('Capture: ' .. currentFolder() .. '/capture.png')
     requestExit()
   end
 end

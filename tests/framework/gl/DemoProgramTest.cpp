@@ -62,17 +62,23 @@ protected:
     }
 
     /// The number of broken boxes that the output's first line reports, or
-    /// -1 when the output is not that line and then the capture's path.
-    int brokenBoxes(const std::string& name)
+    /// -1 when the output is not that line and then the capture's path,
+    /// which is that of capture.png in `folder` (the fixture by default)
+    /// when `folder` is given, and is put there otherwise.
+    int brokenBoxes(const std::string& name, std::string* folder = nullptr)
     {
         const std::string output = test::readFile(root.file(name + ".out"));
         std::smatch match;
-        const std::regex expected("Demo: (\\d+) boxes broken\nCapture: " + fixture + "/capture.png\n");
+        const std::regex expected("Demo: (\\d+) boxes broken\nCapture: (/.+)/capture.png\n");
         if (!std::regex_match(output, match, expected))
         {
             ADD_FAILURE() << "output: " << output;
             return -1;
         }
+        if (folder)
+            *folder = match[2];
+        else
+            EXPECT_EQ(std::filesystem::canonical(fixture).string(), match[2].str()) << output;
         return std::stoi(match[1]);
     }
 
@@ -151,7 +157,13 @@ TEST_F(DemoProgram, RunsOnWhileItsFolderIsWrittenAgainBesideItAndItsCaptureIsKep
     }
     ASSERT_TRUE(program->wait(60)) << "hangs";
     ASSERT_EQ(0, program->exitStatus()) << errors("running.err");
-    EXPECT_GE(brokenBoxes("running"), 1) << errors("running.err");
+    // The line names the folder that held the capture when the game ended:
+    // the one it worked in, which the writes left beside the new one.
+    std::string captured;
+    EXPECT_GE(brokenBoxes("running", &captured), 1) << errors("running.err");
+    EXPECT_EQ(
+        0u, captured.find(std::filesystem::canonical(root.getPath()).string() + "/.fixture.write_game-held-"))
+        << captured;
     EXPECT_GE(writes, 1);
 
     // The capture went into the folder the game worked in, which the first
@@ -166,6 +178,11 @@ TEST_F(DemoProgram, RunsOnWhileItsFolderIsWrittenAgainBesideItAndItsCaptureIsKep
     EXPECT_NE(std::string::npos, kept[0].find("/.fixture.write_game-earlier-")) << kept[0];
     const std::string last = errors("writer.txt");
     EXPECT_NE(std::string::npos, last.find(kept[0])) << last;
+    // The write that judged that folder once the game had ended named it as
+    // it kept it.
+    EXPECT_NE(std::string::npos,
+              (warnings + last).find(captured.substr(captured.rfind('/') + 1) + ": the earlier folder"))
+        << warnings << last;
     EXPECT_NE(std::string::npos, last.find("(capture.png)")) << last;
     std::istringstream lines(warnings);
     for (std::string line; std::getline(lines, line);)
