@@ -96,15 +96,17 @@ struct PNGDecoder::Source
             }
             // The stream's count is after the whole read; the bytes of this
             // read past the header come after the header too.
-            if (chunkLength > PNG_UINT_31_MAX ||
-                (available >= 0 && rest > static_cast<uint64_t>(available) + (length - at)))
+            const bool overLong = chunkLength > PNG_UINT_31_MAX;
+            if (overLong || (available >= 0 && rest > static_cast<uint64_t>(available) + (length - at)))
             {
                 char type[5];
                 for (int i = 0; i < 4; ++i)
                     type[i] = std::isalpha(header[4 + i]) ? static_cast<char>(header[4 + i]) : '?';
                 type[4] = 0;
-                std::snprintf(refusal, sizeof(refusal), "%s chunk of %u bytes runs past the end of the file",
-                              type, static_cast<unsigned>(chunkLength));
+                std::snprintf(refusal, sizeof(refusal), "%s chunk of %u bytes %s", type,
+                              static_cast<unsigned>(chunkLength),
+                              overLong ? "is longer than a PNG chunk may be (2147483647 bytes)"
+                                       : "runs past the end of the file");
                 return refusal;
             }
         }

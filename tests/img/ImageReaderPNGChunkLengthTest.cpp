@@ -1,9 +1,11 @@
 #include "ImageTestSupport.h"
 
 #include "io/FileFormat.h"
+#include "support/CapturingLogListener.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -152,5 +154,30 @@ TEST(ImageReaderPNG, ChunkLongerThanTheFileIsRefusedBeforeItsBuffer)
         EXPECT_EQ("refused", m.outcome);
         ASSERT_GE(m.growthKiB, 0);
         EXPECT_LT(m.growthKiB, image.growthKiB + 32 * 1024) << "a 1 x 1 image grew by " << image.growthKiB;
+    }
+}
+
+TEST(ImageReaderPNG, TheRefusalOfALongChunkSaysWhyItIsRefused)
+{
+    const struct
+    {
+        uint32_t claimed;
+        const char* why;
+    } cases[] = {
+        {CLAIMED, "libpng: tEXt chunk of 1073741823 bytes runs past the end of the file"},
+        {0x80000000u,
+         "libpng: tEXt chunk of 2147483648 bytes is longer than a PNG chunk may be (2147483647 bytes)"},
+        {0xffffffffu,
+         "libpng: tEXt chunk of 4294967295 bytes is longer than a PNG chunk may be (2147483647 bytes)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.claimed);
+        test::CapturingLogListener log;
+        expectThrows([&] { readAll(test::pngWithLongChunk("tEXt", c.claimed), io::PNG); }, Thrown::IO,
+                     "PNG " + STREAM + " reading failed");
+        const std::vector<std::string> warnings = log.takeMessages(lang::log::WARNING);
+        EXPECT_NE(warnings.end(), std::find(warnings.begin(), warnings.end(), c.why))
+            << ::testing::PrintToString(warnings);
     }
 }
