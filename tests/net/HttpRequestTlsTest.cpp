@@ -127,7 +127,10 @@ TEST(HttpRequestTls, SelfSignedCertificateIsRefused)
     std::string port = accept.substr(accept.rfind(':') + 1);
 
     net::HttpRequest http;
-    http.setTimeout(5000);
+    // Only a backstop: the refusal comes once the client has checked the
+    // certificate against the system's list, which a busy machine under the
+    // sanitizers takes seconds to load.
+    http.setTimeout(120000);
     std::string message = "no error";
     try
     {
