@@ -1271,6 +1271,56 @@ TEST_F(GameFolderWriterTest, TheProgramNamesTheSaveFolderThatNewKeysRead)
     EXPECT_EQ("", out);
 }
 
+TEST_F(GameFolderWriterTest, TheProgramNamesTheEarlierFolderWhoseKeysSourcesWithoutAKeyFileTake)
+{
+    // Sources of another game wrote the folder first.
+    const std::string other = root.file("other/src");
+    test::writeFile(other + "/game.txt",
+                    "name = Other Game\npublisher = They\nproduct = Other\nwidth = 320\nheight = 200\n");
+    GameFolderWriter(other, game, effects).write();
+    const std::string scriptKey = key("scriptDataKey");
+    const std::string saveKey = key("saveDataKey");
+    const std::string head = std::string(UNRECORDED_HEAD) + "\n";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"written with a record", [] {}},
+        {"written before the record",
+         [&]
+         {
+             const std::string written = test::readFile(game + "/config.lua");
+             fs::remove(game + "/.write_game");
+             test::writeFile(game + "/config.lua", head + written.substr(written.find('\n') + 1));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(keyFile());
+        c.make();
+        std::string out;
+        std::string error;
+        ASSERT_EQ(0, runProgram(out, error)) << error;
+        EXPECT_EQ("", error);
+        EXPECT_EQ(
+            "write_game: data keys taken from " + game + "/config.lua, written before, into " + source +
+                "/game.keys; they read the saves of the game written there, so when other sources wrote "
+                "it, remove the key file and write into another folder\n",
+            out);
+        EXPECT_EQ(scriptKey, key("scriptDataKey"));
+        EXPECT_EQ(saveKey, key("saveDataKey"));
+        EXPECT_EQ(scriptKey, keptKey("scriptDataKey"));
+        EXPECT_EQ(saveKey, keptKey("saveDataKey"));
+
+        // Keys that the sources hold are no news.
+        ASSERT_EQ(0, runProgram(out, error)) << error;
+        EXPECT_EQ("", out);
+    }
+}
+
 TEST_F(GameFolderWriterTest, TheProgramShowsEveryWarning)
 {
     write();
@@ -2091,6 +2141,8 @@ TEST_F(GameFolderWriterTest, TheProgramPrintsNamesWithControlBytesAndMalformedUt
          ": a control byte in the name ", false},
         {"the save folder of new keys", [&] { fs::remove(source + "/" + forged); }, false, 0,
          "new data keys in ", true},
+        {"the folder whose keys the sources take", [&] { fs::remove(keyFile()); }, false, 0,
+         "data keys taken from ", true},
         {"a warning",
          [&]
          {

@@ -112,6 +112,7 @@ void GameFolderWriter::write()
 {
     outputs = GameOutputs();
     newKeysSaves.clear();
+    earlierKeysTaken = false;
     if (!fs::is_directory(source))
         Files::fail(source + ": not a folder of game sources");
     const fs::path sourcePath = canonicalFolder(source);
@@ -173,6 +174,8 @@ void GameFolderWriter::write()
     commit(gamePath, leftovers, entriesToKeep(gamePath), keepKeys ? &keys : nullptr, keyFile);
     if (madeKeys)
         newKeysSaves = settings.get("publisher") + "/" + settings.get("product");
+    // Kept with the sources but not made: those of the earlier config.lua.
+    earlierKeysTaken = keepKeys && !madeKeys;
 }
 
 bool GameFolderWriter::holdsOtherKeys() const

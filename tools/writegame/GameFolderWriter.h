@@ -64,6 +64,11 @@ public:
     /// "<publisher>/<product>" below the data folder; empty when it made none.
     const std::string& savesOfNewKeys() const { return newKeysSaves; }
 
+    /// Whether the last write took the keys of the game folder's earlier
+    /// config.lua into the sources' key file, which had none: other sources
+    /// may have written that folder.
+    bool tookEarlierKeys() const { return earlierKeysTaken; }
+
     /// Whether the game folder's config.lua sets other keys than the key
     /// file of the sources, each read as a write reads it: the keys that
     /// keep a write out of that folder. False when either file is missing.
@@ -115,6 +120,7 @@ private:
     GameOutputs outputs;
     Earlier earlier = Earlier::NOTHING;
     std::string newKeysSaves;
+    bool earlierKeysTaken = false;
     FolderRecord record;
     /// Every entry of the earlier folder when it was looked through, with
     /// the size and time of each file: what the write may remove.

@@ -141,6 +141,15 @@ int main(int argc, char** argv)
                     "folder), which no game with other keys may share\n",
                     writegame::PrintableText::of(folders[0]).c_str(), writegame::FolderKeys::FILE_NAME,
                     writegame::PrintableText::of(writer.savesOfNewKeys()).c_str());
+    // Other sources may have written that folder: then only this line tells
+    // that these took another game's keys.
+    if (writer.tookEarlierKeys())
+        std::printf(
+            "write_game: data keys taken from %s/config.lua, written before, into %s/%s; they read the "
+            "saves of the game written there, so when other sources wrote it, remove the key file and "
+            "write into another folder\n",
+            writegame::PrintableText::of(folders[1]).c_str(),
+            writegame::PrintableText::of(folders[0]).c_str(), writegame::FolderKeys::FILE_NAME);
     // Past the last check the new folder goes in place whatever comes: the
     // status says what is there, not that a signal came.
     if (caught)
