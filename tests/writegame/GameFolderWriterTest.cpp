@@ -115,7 +115,8 @@ protected:
     }
 
     /// Every file of the game folder and its bytes; folders as "<name>/"
-    /// and links as "-> <target>".
+    /// with their mode, and links as "-> <target>". What lies in a folder
+    /// that this user may not look through is left out.
     std::map<std::string, std::string> snapshot() const { return snapshotOf(game); }
 
     static std::map<std::string, std::string> snapshotOf(const std::string& folder)
@@ -123,15 +124,26 @@ protected:
         std::map<std::string, std::string> entries;
         if (!test::exists(folder))
             return entries;
-        for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+        for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+             ++it)
         {
-            const std::string name = e.path().lexically_relative(folder).generic_string();
-            if (e.is_symlink())
-                entries[name] = "-> " + fs::read_symlink(e.path()).string();
-            else if (e.is_directory())
-                entries[name + "/"] = "";
+            const fs::path path = it->path();
+            const std::string name = path.lexically_relative(folder).generic_string();
+            const fs::file_status status = fs::symlink_status(path);
+            if (fs::is_symlink(status))
+                entries[name] = "-> " + fs::read_symlink(path).string();
+            else if (!fs::is_directory(status))
+                entries[name] = test::readFile(path.string());
             else
-                entries[name] = test::readFile(e.path().string());
+            {
+                std::ostringstream mode;
+                mode << "mode " << std::oct << static_cast<int>(status.permissions());
+                entries[name + "/"] = mode.str();
+                // The writer, as this user, can neither see nor change what
+                // it holds without changing its mode first.
+                if (::access(path.c_str(), R_OK | X_OK) != 0)
+                    it.disable_recursion_pending();
+            }
         }
         return entries;
     }
