@@ -199,9 +199,14 @@ protected:
     {
         std::vector<std::string> found;
         for (const std::string& folder : {root.getPath(), source})
+        {
+            // The sources may be moved away.
+            if (!test::exists(folder))
+                continue;
             for (const fs::directory_entry& e : fs::directory_iterator(folder))
                 if (e.path().filename().string().find(".write_game-") != std::string::npos)
                     found.push_back(e.path().string());
+        }
         return found;
     }
 
@@ -1083,6 +1088,43 @@ TEST_F(GameFolderWriterTest, EveryRefusalNamesWhatIsAtFaultAndWhatToDoWhichThenL
              "source is written into it, and the game would fail at start; name a folder of the sources, or "
              "leave the entry out",
          [&] { put("game.txt", SETTINGS); }},
+        {"a folder of others' in the game folder that can be read but not entered",
+         [&]
+         {
+             fs::create_directories(game + "/saves/a");
+             fs::permissions(game + "/saves", fs::perms(0644));
+         },
+         fs::weakly_canonical(game).string() +
+             "/saves: cannot be entered (Permission denied); give write_game search (enter) permission "
+             "there, or move it out of the game folder",
+         [&] { fs::permissions(game + "/saves", fs::perms(0755)); }},
+        {"a folder of the sources that can be read but not entered",
+         [&] { fs::permissions(source + "/levels", fs::perms(0644)); },
+         src + "/levels: cannot be entered (Permission denied); give write_game search (enter) permission "
+               "there, or move it out of the sources",
+         [&] { fs::permissions(source + "/levels", fs::perms(0755)); }},
+        {"a folder of effect files that cannot be read", [&] { fs::permissions(effects, fs::perms::none); },
+         effects + ": cannot be looked through (Permission denied); give write_game read permission there, "
+                   "or name another folder of effect files with --effects",
+         [&] { fs::permissions(effects, fs::perms(0755)); }},
+        {"a link to nothing among the effect files",
+         [&] { fs::create_symlink("missing.fx", effects + "/gone.fx"); },
+         effects + "/gone.fx: a link to nothing (missing.fx); make it lead to a file, or remove it",
+         [&] { fs::remove(effects + "/gone.fx"); }},
+        {"a folder of sources that is missing", [&] { fs::rename(source, source + ".away"); },
+         source + ": missing; name the folder of the game's sources",
+         [&] { fs::rename(source + ".away", source); }},
+        {"an unknown entry in the settings",
+         [&] { put("game.txt", std::string(SETTINGS) + "colour = red\n"); },
+         src + "/game.txt:6: unknown entry 'colour'; the entries are name, publisher, product, renderer, "
+               "width, height, framerate, orientation, showCursor, singleton, icon, datapath, scriptPath, "
+               "commonScriptPath, levelPath, imagePath, fontPath, audioPath, localizationPath, shaderPath, "
+               "deviceModel, isLiteVersion, isHDVersion, isBetaVersion",
+         [&] { put("game.txt", SETTINGS); }},
+        {"a tab in a name among the sources", [&] { put("sounds/a\tb.wav", "RIFF"); },
+         src + "/sounds/a\\tb.wav: a control byte in the name; rename it without line breaks, tabs or other "
+               "bytes below 0x20, or move it out of the sources",
+         [&] { fs::remove(source + "/sounds/a\tb.wav"); }},
     };
     for (const Case& c : cases)
     {
@@ -1642,7 +1684,7 @@ TEST_F(GameFolderWriterTest, TheProgramSaysWhetherAFolderHoldsOtherKeysThanTheSo
         {"no source folder",
          {"--keys-differ", none, game},
          2,
-         "write_game: " + none + ": not a folder of game sources\n"},
+         "write_game: " + none + ": missing; name the folder of the game's sources\n"},
         {"one folder", {"--keys-differ", source}, 2, "usage: write_game"},
         {"three folders", {"--keys-differ", source, game, game}, 2, "usage: write_game"},
         {"after another option",
@@ -2100,7 +2142,7 @@ TEST_F(GameFolderWriterTest, TheProgramPrintsNamesWithControlBytesAndMalformedUt
     };
     const Case cases[] = {
         {"a source refused for its name", [&] { put(forged, "x"); }, false, 1,
-         ": a control byte in the name ", false},
+         ": a control byte in the name; rename it", false},
         {"the save folder of new keys", [&] { fs::remove(source + "/" + forged); }, false, 0,
          "new data keys in ", true},
         {"a warning",

@@ -47,6 +47,18 @@ fs::path canonicalFolder(const std::string& name)
     return path;
 }
 
+/// Refuses `source` unless it names a folder, a link to one followed.
+void checkSources(const std::string& source)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(source, error);
+    if (fs::is_directory(status))
+        return;
+    if (!fs::exists(status) && (!error || error == std::errc::no_such_file_or_directory))
+        Files::fail(source + ": missing; name the folder of the game's sources");
+    Files::fail(source + ": not a folder of game sources" + (error ? " (" + error.message() + ")" : ""));
+}
+
 /// The keys of the key file in the sources; a link to it is followed.
 FolderKeys keysOfSources(const fs::path& keyFile)
 {
@@ -112,8 +124,7 @@ void GameFolderWriter::write()
 {
     outputs = GameOutputs();
     newKeysSaves.clear();
-    if (!fs::is_directory(source))
-        Files::fail(source + ": not a folder of game sources");
+    checkSources(source);
     const fs::path sourcePath = canonicalFolder(source);
     const fs::path gamePath = canonicalFolder(game);
     if (Files::within(gamePath, sourcePath) || Files::within(sourcePath, gamePath))
@@ -177,8 +188,7 @@ void GameFolderWriter::write()
 
 bool GameFolderWriter::holdsOtherKeys() const
 {
-    if (!fs::is_directory(source))
-        Files::fail(source + ": not a folder of game sources");
+    checkSources(source);
     const fs::path keyFile = fs::path(source) / FolderKeys::FILE_NAME;
     const fs::path config = fs::path(game) / "config.lua";
     if (!fs::exists(fs::symlink_status(keyFile)) || !fs::exists(fs::symlink_status(config)))
@@ -282,16 +292,19 @@ std::vector<std::string> GameFolderWriter::entriesToKeep(const fs::path& gamePat
         Files::fail(game + ": " + relative +
                     " was not written by write_game or changed since; move it into the " + "sources or away");
     };
-    const std::string remedy = "give write_game read permission there, or move it out of the game folder";
+    const std::string otherwise = Files::OUT_OF_GAME_FOLDER;
     try
     {
-        for (auto it = Files::lookThrough(gamePath, fs::directory_options::none, remedy);
-             it != fs::recursive_directory_iterator(); Files::next(it, remedy))
+        for (auto it = Files::lookThrough(gamePath, fs::directory_options::none, otherwise);
+             it != fs::recursive_directory_iterator(); Files::next(it, otherwise))
         {
             const std::string relative = it->path().lexically_relative(gamePath).generic_string();
             if (relative == FolderRecord::FILE_NAME)
                 continue;
-            const fs::file_status status = it->symlink_status();
+            std::error_code error;
+            const fs::file_status status = Files::statusOf(*it, false, error, otherwise);
+            if (error)
+                throw fs::filesystem_error("symlink_status", it->path(), error);
             const bool output = outputs.holds(relative);
             if (fs::is_directory(status))
             {

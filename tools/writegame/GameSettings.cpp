@@ -143,7 +143,12 @@ std::string GameSettings::check(const std::string& key, const std::string& value
         return "the data keys are the game's own: write_game makes them and keeps them in game.keys";
     const Entry* entry = entryOf(key);
     if (!entry)
-        return "unknown entry '" + key + "'";
+    {
+        std::string known;
+        for (const Entry& e : ENTRIES)
+            known += (known.empty() ? "" : ", ") + std::string(e.key);
+        return "unknown entry '" + key + "'; the entries are " + known;
+    }
     for (char c : value)
         if (static_cast<unsigned char>(c) < 0x20)
             return "control byte in the value";
