@@ -1149,33 +1149,75 @@ TEST_F(GameFolderWriterTest, EveryRefusalNamesWhatIsAtFaultAndWhatToDoWhichThenL
 TEST_F(GameFolderWriterTest, AFolderEntryOfTheSettingsNamesAFolderThatTheGameFolderHolds)
 {
     const std::string settings = fs::weakly_canonical(source).string() + "/game.txt";
+    write();
+    // Music kept out of the sources: a file of others' that comes along.
+    test::writeFile(game + "/music/theme.ogg", "a tune of others'");
     struct Case
     {
         const char* entries;
         /// The start of the fault after "<settings>:"; "" when the write goes through.
         std::string fault;
+        /// The warnings of a write that goes through, each from "<line>: <entry> names the folder '...'".
+        std::vector<std::string> warned;
     };
     const Case cases[] = {
+        // What the game loads at start: its scripts, and the effect files of a renderer that needs them.
         {"scriptPath = nosuch\n",
-         "6: scriptPath names the folder 'nosuch', which the game folder will not hold"},
+         "6: scriptPath names the folder 'nosuch', which the game folder will not hold: no source is written "
+         "into it, and the game would fail at start; name a folder of the sources, or leave the entry out",
+         {}},
         {"imagePath = images\nscriptPath = script\n",
-         "7: scriptPath names the folder 'script', which the game folder will not hold"},
-        {"levelPath = sounds/beep.wav\n", "6: levelPath names the folder 'sounds/beep.wav'"},
-        {"datapath = nosuch\n", "6: datapath names the folder 'nosuch'"},
-        {"datapath = images\nscriptPath = scripts\n", "7: scriptPath names the folder 'images/scripts'"},
-        {"fontPath =\nlevelPath = .\n", ""},
-        {"imagePath = images/\naudioPath = ./sounds\nscriptPath = scripts//\n", ""},
-        {"shaderPath = effects\n", ""},
-        {"datapath = images\nimagePath =\n", ""},
+         "7: scriptPath names the folder 'script', which the game folder will not hold",
+         {}},
+        {"commonScriptPath = common\n", "6: commonScriptPath names the folder 'common'", {}},
+        {"datapath = nosuch\n", "6: datapath names the folder 'nosuch'", {}},
+        {"datapath = images\nscriptPath = scripts\n", "7: scriptPath names the folder 'images/scripts'", {}},
+        {"audioPath = tunes\nscriptPath = nosuch\n", "7: scriptPath names the folder 'nosuch'", {}},
+        {"datapath = images\nshaderPath = effects\n", "7: shaderPath names the folder 'images/effects'", {}},
+        {"renderer = gl1, gl\ndatapath = images\nshaderPath = effects\n",
+         "8: shaderPath names the folder 'images/effects'",
+         {}},
+        // What the game starts without.
+        {"renderer = gl1\ndatapath = images\nshaderPath = effects\n",
+         "",
+         {"8: shaderPath names the folder 'images/effects'"}},
+        {"levelPath = sounds/beep.wav\n", "", {"6: levelPath names the folder 'sounds/beep.wav'"}},
+        {"localizationPath = text\naudioPath = tunes\nfontPath = fonts\nimagePath = pictures\nlevelPath = "
+         "maps\n",
+         "",
+         {"6: localizationPath names the folder 'text'", "7: audioPath names the folder 'tunes'",
+          "8: fontPath names the folder 'fonts'", "9: imagePath names the folder 'pictures'",
+          "10: levelPath names the folder 'maps'"}},
+        {"fontPath =\nlevelPath = .\n", "", {}},
+        {"imagePath = images/\naudioPath = ./sounds\nscriptPath = scripts//\n", "", {}},
+        {"shaderPath = effects\n", "", {}},
+        {"datapath = images\nimagePath =\n", "", {}},
+        // Files of others' that come along hold their folders.
+        {"audioPath = music\n", "", {}},
+        {"datapath = music\nimagePath = .\n", "", {}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.entries);
         put("game.txt", std::string(SETTINGS) + c.entries);
+        test::CapturingLogListener log;
         const std::string fault = faultOfWrite();
+        std::vector<std::string> warned;
+        for (const std::string& line : c.warned)
+            warned.push_back(
+                settings + ":" + line +
+                ", which the game folder will not hold: no source is written into it, and the "
+                "game finds nothing there; name a folder of the sources, or leave the entry out\n");
+        std::vector<std::string> warnings;
+        // Not the records of the exception that refuses the write.
+        for (const test::CapturedRecord& record : log.take())
+            if (record.level == lang::log::WARNING && record.channel != "Throwable")
+                warnings.push_back(record.message);
+        EXPECT_EQ(warned, warnings);
         if (c.fault.empty())
         {
             EXPECT_EQ("", fault);
+            EXPECT_EQ("a tune of others'", test::readFile(game + "/music/theme.ogg"));
         }
         else
         {

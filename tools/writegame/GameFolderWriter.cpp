@@ -174,14 +174,26 @@ void GameFolderWriter::write()
     std::string config = settings.configText(keys.scriptKey, keys.saveKey);
     checkConfig(config, keys, settingsPath.string(), (gamePath / "config.lua").string());
     outputs.add("config.lua", std::move(config), settingsPath.string());
-    settings.checkFolders([&](const std::string& folder) { return outputs.holdsFolder(folder); });
+    const std::vector<std::string> kept = entriesToKeep(gamePath);
+    // Files of others' that come along hold their folders as written ones do.
+    std::set<std::string> keptFiles;
+    for (const std::string& entry : kept)
+    {
+        std::error_code error;
+        if (!fs::is_directory(fs::symlink_status(gamePath / entry, error)))
+            keptFiles.insert(entry);
+    }
+    for (const std::string& warning : settings.checkFolders(
+             [&](const std::string& folder)
+             { return outputs.holdsFolder(folder) || GameOutputs::holdsFolder(keptFiles, folder); }))
+        LANG_LOG_WARNING("%s\n", warning.c_str());
     // Known now, as every file is: the sizes of copies as they were looked at.
     FolderRecord planned;
     for (const GameOutputs::Output& output : outputs.list())
         planned.add(output.name, output.copiedFrom.empty() ? output.bytes.size() : output.size,
                     std::string(40, '0'));
     StagedFolder::checkRecordSize(planned.text().size(), outputs.list().size(), game);
-    commit(gamePath, leftovers, entriesToKeep(gamePath), keepKeys ? &keys : nullptr, keyFile);
+    commit(gamePath, leftovers, kept, keepKeys ? &keys : nullptr, keyFile);
     if (madeKeys)
         newKeysSaves = settings.get("publisher") + "/" + settings.get("product");
 }

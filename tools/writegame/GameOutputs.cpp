@@ -227,7 +227,7 @@ void GameOutputs::addCopy(const std::string& target, const std::string& file)
     outputs.push_back(std::move(output));
 }
 
-bool GameOutputs::holdsFolder(const std::string& folder) const
+bool GameOutputs::holdsFolder(const std::set<std::string>& files, const std::string& folder)
 {
     std::string name = fs::path(folder).lexically_normal().generic_string();
     while (!name.empty() && name.back() == '/')
@@ -236,8 +236,8 @@ bool GameOutputs::holdsFolder(const std::string& folder) const
         return true;
     // Names are sorted: the first one past the folder's own tells.
     const std::string below = name + "/";
-    const auto next = names.lower_bound(below);
-    return next != names.end() && next->compare(0, below.size(), below) == 0;
+    const auto next = files.lower_bound(below);
+    return next != files.end() && next->compare(0, below.size(), below) == 0;
 }
 
 std::string GameOutputs::take(const std::string& target, const std::string& from)
