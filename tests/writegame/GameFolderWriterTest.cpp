@@ -115,7 +115,8 @@ protected:
     }
 
     /// Every file of the game folder and its bytes; folders as "<name>/"
-    /// and links as "-> <target>".
+    /// with their mode, and links as "-> <target>". What lies in a folder
+    /// that this user may not look through is left out.
     std::map<std::string, std::string> snapshot() const { return snapshotOf(game); }
 
     static std::map<std::string, std::string> snapshotOf(const std::string& folder)
@@ -123,15 +124,26 @@ protected:
         std::map<std::string, std::string> entries;
         if (!test::exists(folder))
             return entries;
-        for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
+        for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+             ++it)
         {
-            const std::string name = e.path().lexically_relative(folder).generic_string();
-            if (e.is_symlink())
-                entries[name] = "-> " + fs::read_symlink(e.path()).string();
-            else if (e.is_directory())
-                entries[name + "/"] = "";
+            const fs::path path = it->path();
+            const std::string name = path.lexically_relative(folder).generic_string();
+            const fs::file_status status = fs::symlink_status(path);
+            if (fs::is_symlink(status))
+                entries[name] = "-> " + fs::read_symlink(path).string();
+            else if (!fs::is_directory(status))
+                entries[name] = test::readFile(path.string());
             else
-                entries[name] = test::readFile(e.path().string());
+            {
+                std::ostringstream mode;
+                mode << "mode " << std::oct << static_cast<int>(status.permissions());
+                entries[name + "/"] = mode.str();
+                // The writer, as this user, can neither see nor change what
+                // it holds without changing its mode first.
+                if (::access(path.c_str(), R_OK | X_OK) != 0)
+                    it.disable_recursion_pending();
+            }
         }
         return entries;
     }
@@ -187,9 +199,14 @@ protected:
     {
         std::vector<std::string> found;
         for (const std::string& folder : {root.getPath(), source})
+        {
+            // The sources may be moved away.
+            if (!test::exists(folder))
+                continue;
             for (const fs::directory_entry& e : fs::directory_iterator(folder))
                 if (e.path().filename().string().find(".write_game-") != std::string::npos)
                     found.push_back(e.path().string());
+        }
         return found;
     }
 
@@ -1071,6 +1088,43 @@ TEST_F(GameFolderWriterTest, EveryRefusalNamesWhatIsAtFaultAndWhatToDoWhichThenL
              "source is written into it, and the game would fail at start; name a folder of the sources, or "
              "leave the entry out",
          [&] { put("game.txt", SETTINGS); }},
+        {"a folder of others' in the game folder that can be read but not entered",
+         [&]
+         {
+             fs::create_directories(game + "/saves/a");
+             fs::permissions(game + "/saves", fs::perms(0644));
+         },
+         fs::weakly_canonical(game).string() +
+             "/saves: cannot be entered (Permission denied); give write_game search (enter) permission "
+             "there, or move it out of the game folder",
+         [&] { fs::permissions(game + "/saves", fs::perms(0755)); }},
+        {"a folder of the sources that can be read but not entered",
+         [&] { fs::permissions(source + "/levels", fs::perms(0644)); },
+         src + "/levels: cannot be entered (Permission denied); give write_game search (enter) permission "
+               "there, or move it out of the sources",
+         [&] { fs::permissions(source + "/levels", fs::perms(0755)); }},
+        {"a folder of effect files that cannot be read", [&] { fs::permissions(effects, fs::perms::none); },
+         effects + ": cannot be looked through (Permission denied); give write_game read permission there, "
+                   "or name another folder of effect files with --effects",
+         [&] { fs::permissions(effects, fs::perms(0755)); }},
+        {"a link to nothing among the effect files",
+         [&] { fs::create_symlink("missing.fx", effects + "/gone.fx"); },
+         effects + "/gone.fx: a link to nothing (missing.fx); make it lead to a file, or remove it",
+         [&] { fs::remove(effects + "/gone.fx"); }},
+        {"a folder of sources that is missing", [&] { fs::rename(source, source + ".away"); },
+         source + ": missing; name the folder of the game's sources",
+         [&] { fs::rename(source + ".away", source); }},
+        {"an unknown entry in the settings",
+         [&] { put("game.txt", std::string(SETTINGS) + "colour = red\n"); },
+         src + "/game.txt:6: unknown entry 'colour'; the entries are name, publisher, product, renderer, "
+               "width, height, framerate, orientation, showCursor, singleton, icon, datapath, scriptPath, "
+               "commonScriptPath, levelPath, imagePath, fontPath, audioPath, localizationPath, shaderPath, "
+               "deviceModel, isLiteVersion, isHDVersion, isBetaVersion",
+         [&] { put("game.txt", SETTINGS); }},
+        {"a tab in a name among the sources", [&] { put("sounds/a\tb.wav", "RIFF"); },
+         src + "/sounds/a\\tb.wav: a control byte in the name; rename it without line breaks, tabs or other "
+               "bytes below 0x20, or move it out of the sources",
+         [&] { fs::remove(source + "/sounds/a\tb.wav"); }},
     };
     for (const Case& c : cases)
     {
@@ -1095,33 +1149,75 @@ TEST_F(GameFolderWriterTest, EveryRefusalNamesWhatIsAtFaultAndWhatToDoWhichThenL
 TEST_F(GameFolderWriterTest, AFolderEntryOfTheSettingsNamesAFolderThatTheGameFolderHolds)
 {
     const std::string settings = fs::weakly_canonical(source).string() + "/game.txt";
+    write();
+    // Music kept out of the sources: a file of others' that comes along.
+    test::writeFile(game + "/music/theme.ogg", "a tune of others'");
     struct Case
     {
         const char* entries;
         /// The start of the fault after "<settings>:"; "" when the write goes through.
         std::string fault;
+        /// The warnings of a write that goes through, each from "<line>: <entry> names the folder '...'".
+        std::vector<std::string> warned;
     };
     const Case cases[] = {
+        // What the game loads at start: its scripts, and the effect files of a renderer that needs them.
         {"scriptPath = nosuch\n",
-         "6: scriptPath names the folder 'nosuch', which the game folder will not hold"},
+         "6: scriptPath names the folder 'nosuch', which the game folder will not hold: no source is written "
+         "into it, and the game would fail at start; name a folder of the sources, or leave the entry out",
+         {}},
         {"imagePath = images\nscriptPath = script\n",
-         "7: scriptPath names the folder 'script', which the game folder will not hold"},
-        {"levelPath = sounds/beep.wav\n", "6: levelPath names the folder 'sounds/beep.wav'"},
-        {"datapath = nosuch\n", "6: datapath names the folder 'nosuch'"},
-        {"datapath = images\nscriptPath = scripts\n", "7: scriptPath names the folder 'images/scripts'"},
-        {"fontPath =\nlevelPath = .\n", ""},
-        {"imagePath = images/\naudioPath = ./sounds\nscriptPath = scripts//\n", ""},
-        {"shaderPath = effects\n", ""},
-        {"datapath = images\nimagePath =\n", ""},
+         "7: scriptPath names the folder 'script', which the game folder will not hold",
+         {}},
+        {"commonScriptPath = common\n", "6: commonScriptPath names the folder 'common'", {}},
+        {"datapath = nosuch\n", "6: datapath names the folder 'nosuch'", {}},
+        {"datapath = images\nscriptPath = scripts\n", "7: scriptPath names the folder 'images/scripts'", {}},
+        {"audioPath = tunes\nscriptPath = nosuch\n", "7: scriptPath names the folder 'nosuch'", {}},
+        {"datapath = images\nshaderPath = effects\n", "7: shaderPath names the folder 'images/effects'", {}},
+        {"renderer = gl1, gl\ndatapath = images\nshaderPath = effects\n",
+         "8: shaderPath names the folder 'images/effects'",
+         {}},
+        // What the game starts without.
+        {"renderer = gl1\ndatapath = images\nshaderPath = effects\n",
+         "",
+         {"8: shaderPath names the folder 'images/effects'"}},
+        {"levelPath = sounds/beep.wav\n", "", {"6: levelPath names the folder 'sounds/beep.wav'"}},
+        {"localizationPath = text\naudioPath = tunes\nfontPath = fonts\nimagePath = pictures\nlevelPath = "
+         "maps\n",
+         "",
+         {"6: localizationPath names the folder 'text'", "7: audioPath names the folder 'tunes'",
+          "8: fontPath names the folder 'fonts'", "9: imagePath names the folder 'pictures'",
+          "10: levelPath names the folder 'maps'"}},
+        {"fontPath =\nlevelPath = .\n", "", {}},
+        {"imagePath = images/\naudioPath = ./sounds\nscriptPath = scripts//\n", "", {}},
+        {"shaderPath = effects\n", "", {}},
+        {"datapath = images\nimagePath =\n", "", {}},
+        // Files of others' that come along hold their folders.
+        {"audioPath = music\n", "", {}},
+        {"datapath = music\nimagePath = .\n", "", {}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.entries);
         put("game.txt", std::string(SETTINGS) + c.entries);
+        test::CapturingLogListener log;
         const std::string fault = faultOfWrite();
+        std::vector<std::string> warned;
+        for (const std::string& line : c.warned)
+            warned.push_back(
+                settings + ":" + line +
+                ", which the game folder will not hold: no source is written into it, and the "
+                "game finds nothing there; name a folder of the sources, or leave the entry out\n");
+        std::vector<std::string> warnings;
+        // Not the records of the exception that refuses the write.
+        for (const test::CapturedRecord& record : log.take())
+            if (record.level == lang::log::WARNING && record.channel != "Throwable")
+                warnings.push_back(record.message);
+        EXPECT_EQ(warned, warnings);
         if (c.fault.empty())
         {
             EXPECT_EQ("", fault);
+            EXPECT_EQ("a tune of others'", test::readFile(game + "/music/theme.ogg"));
         }
         else
         {
@@ -1680,7 +1776,7 @@ TEST_F(GameFolderWriterTest, TheProgramSaysWhetherAFolderHoldsOtherKeysThanTheSo
         {"no source folder",
          {"--keys-differ", none, game},
          2,
-         "write_game: " + none + ": not a folder of game sources\n"},
+         "write_game: " + none + ": missing; name the folder of the game's sources\n"},
         {"one folder", {"--keys-differ", source}, 2, "usage: write_game"},
         {"three folders", {"--keys-differ", source, game, game}, 2, "usage: write_game"},
         {"after another option",
@@ -2138,7 +2234,7 @@ TEST_F(GameFolderWriterTest, TheProgramPrintsNamesWithControlBytesAndMalformedUt
     };
     const Case cases[] = {
         {"a source refused for its name", [&] { put(forged, "x"); }, false, 1,
-         ": a control byte in the name ", false},
+         ": a control byte in the name; rename it", false},
         {"the save folder of new keys", [&] { fs::remove(source + "/" + forged); }, false, 0,
          "new data keys in ", true},
         {"the folder whose keys the sources take", [&] { fs::remove(keyFile()); }, false, 0,

@@ -105,6 +105,11 @@ TEST(GameSettings, EveryEntryReachesTheGameThroughItsOwnConfigurationReader)
 TEST(GameSettings, FaultsNameTheFileAndTheLine)
 {
     const std::string head = "name = G\npublisher = P\nproduct = Q\n";
+    const std::string known =
+        "; the entries are name, publisher, product, renderer, width, height, framerate, orientation, "
+        "showCursor, singleton, icon, datapath, scriptPath, commonScriptPath, levelPath, imagePath, "
+        "fontPath, audioPath, localizationPath, shaderPath, deviceModel, isLiteVersion, isHDVersion, "
+        "isBetaVersion";
     struct Case
     {
         const char* name;
@@ -113,8 +118,8 @@ TEST(GameSettings, FaultsNameTheFileAndTheLine)
     };
     const Case cases[] = {
         {"no equals sign", head + "width 640\n", "game.txt:4: a setting is 'key = value'"},
-        {"unknown key", "# settings\nnmae = G\n", "game.txt:2: unknown entry 'nmae'"},
-        {"empty key", head + " = 3\n", "game.txt:4: unknown entry ''"},
+        {"unknown key", "# settings\nnmae = G\n", "game.txt:2: unknown entry 'nmae'" + known},
+        {"empty key", head + " = 3\n", "game.txt:4: unknown entry ''" + known},
         {"set twice", head + "\nname = H\n", "game.txt:5: 'name' is set again (first on line 1)"},
         {"not a number", head + "width = wide\n", "game.txt:4: 'wide' is not a whole number"},
         {"negative number", head + "height = -5\n", "game.txt:4: '-5' is not a whole number"},
@@ -180,8 +185,9 @@ TEST(GameSettings, AByteOrderMarkBeforeTheFirstLineIsSkippedAndLongNumbersReadAs
     ConfigurationSettings read;
     EXPECT_EQ(640, readBack(settings, read).width);
     // Elsewhere the bytes are part of the text.
-    EXPECT_EQ("game.txt:2: unknown entry '\xEF\xBB\xBFpublisher'",
-              faultOf("name = G\n\xEF\xBB\xBFpublisher = P\nproduct = Q\n"));
+    const std::string unknown = "game.txt:2: unknown entry '\xEF\xBB\xBFpublisher';";
+    const std::string fault = faultOf("name = G\n\xEF\xBB\xBFpublisher = P\nproduct = Q\n");
+    EXPECT_EQ(unknown, fault.substr(0, unknown.size())) << fault;
 }
 
 TEST(GameSettings, TextsReadBackByteForByteAndCannotBecomeCode)

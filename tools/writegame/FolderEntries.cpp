@@ -16,11 +16,15 @@ FolderEntries FolderEntries::of(const fs::path& folder)
     FolderEntries result;
     if (!fs::is_directory(fs::symlink_status(folder)))
         return result;
-    const std::string remedy = "give write_game read permission there, or move it out of the game folder";
-    for (auto it = FolderFiles::lookThrough(folder, fs::directory_options::none, remedy);
-         it != fs::recursive_directory_iterator(); FolderFiles::next(it, remedy))
+    const std::string otherwise = FolderFiles::OUT_OF_GAME_FOLDER;
+    for (auto it = FolderFiles::lookThrough(folder, fs::directory_options::none, otherwise);
+         it != fs::recursive_directory_iterator(); FolderFiles::next(it, otherwise))
     {
-        const bool file = fs::is_regular_file(it->symlink_status());
+        std::error_code error;
+        const fs::file_status status = FolderFiles::statusOf(*it, false, error, otherwise);
+        if (error)
+            throw fs::filesystem_error("symlink_status", it->path(), error);
+        const bool file = fs::is_regular_file(status);
         result.entries[it->path().lexically_relative(folder).generic_string()] =
             file ? std::make_pair(it->file_size(), it->last_write_time())
                  : std::make_pair(uintmax_t(0), fs::file_time_type());

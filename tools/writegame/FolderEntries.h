@@ -22,8 +22,8 @@ public:
     FolderEntries() = default;
 
     /// The entries below `folder` now; none when there is no folder.
-    /// Throws lang::Exception naming a folder below it that cannot be looked
-    /// through, std::filesystem::filesystem_error for other faults.
+    /// Throws lang::Exception naming a folder below it that cannot be read or
+    /// entered, std::filesystem::filesystem_error for other faults.
     static FolderEntries of(const std::filesystem::path& folder);
 
     /// The entries that this and `after` do not hold alike, sorted.

@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 namespace writegame
 {
 
+const char* const FolderFiles::OUT_OF_GAME_FOLDER = "move it out of the game folder";
+const char* const FolderFiles::OUT_OF_SOURCES = "move it out of the sources";
+
 void FolderFiles::fail(const std::string& message)
 {
     throw lang::Exception(lang::Format("{0}", message));
@@ -152,16 +155,16 @@ bool FolderFiles::removeWhole(const fs::path& folder)
 }
 
 fs::recursive_directory_iterator
-FolderFiles::lookThrough(const fs::path& folder, fs::directory_options options, const std::string& remedy)
+FolderFiles::lookThrough(const fs::path& folder, fs::directory_options options, const std::string& otherwise)
 {
     std::error_code error;
     fs::recursive_directory_iterator it(folder, options, error);
     if (error)
-        fail(folder.string() + ": cannot be looked through (" + error.message() + "); " + remedy);
+        failToLookThrough(folder, error, otherwise);
     return it;
 }
 
-void FolderFiles::next(fs::recursive_directory_iterator& it, const std::string& remedy)
+void FolderFiles::next(fs::recursive_directory_iterator& it, const std::string& otherwise)
 {
     // A failed step leaves the iterator at its end: the folder at fault is
     // the entry it was to enter, else the one that holds that entry.
@@ -174,8 +177,34 @@ void FolderFiles::next(fs::recursive_directory_iterator& it, const std::string& 
     std::error_code error;
     it.increment(error);
     if (error)
-        fail((entering ? at : at.parent_path()).string() + ": cannot be looked through (" + error.message() +
-             "); " + remedy);
+        failToLookThrough(entering || unknown == std::errc::permission_denied ? at : at.parent_path(), error,
+                          otherwise);
+}
+
+fs::file_status FolderFiles::statusOf(const fs::directory_entry& entry, bool follow, std::error_code& error,
+                                      const std::string& otherwise)
+{
+    const fs::file_status own = entry.symlink_status(error);
+    // Only a folder that cannot be entered hides what its entries are.
+    if (error == std::errc::permission_denied)
+        failToLookThrough(entry.path(), error, otherwise);
+    if (error || !follow || !fs::is_symlink(own))
+        return own;
+    return entry.status(error);
+}
+
+void FolderFiles::failToLookThrough(const fs::path& folder, const std::error_code& error,
+                                    const std::string& otherwise)
+{
+    // A folder that may be read but not entered lists its names, and then
+    // neither they nor what lies below them can be looked at.
+    std::error_code unknown;
+    const fs::file_status own = fs::symlink_status(folder, unknown);
+    if (!fs::exists(own) && unknown == std::errc::permission_denied)
+        fail(folder.parent_path().string() + ": cannot be entered (" + unknown.message() +
+             "); give write_game search (enter) permission there, or " + otherwise);
+    fail(folder.string() + ": cannot be looked through (" + error.message() +
+         "); give write_game read permission there, or " + otherwise);
 }
 
 bool FolderFiles::within(const fs::path& inner, const fs::path& outer)

@@ -13,6 +13,11 @@ namespace writegame
 class FolderFiles
 {
 public:
+    /// The way out, besides giving write_game the permission, for a folder
+    /// of the game folder or of the sources that it may not look through.
+    static const char* const OUT_OF_GAME_FOLDER;
+    static const char* const OUT_OF_SOURCES;
+
     /// Throws lang::Exception with `message`.
     [[noreturn]] static void fail(const std::string& message);
 
@@ -50,12 +55,22 @@ public:
     static bool removeWhole(const std::filesystem::path& folder);
 
     /// A look through `folder` and every folder below it; one that cannot
-    /// be looked through is refused, named, with `remedy` after the fault.
+    /// be read, or entered to look at what it holds, is refused, named,
+    /// with the permission it needs, or `otherwise` ("move it out of ...").
     static std::filesystem::recursive_directory_iterator
     lookThrough(const std::filesystem::path& folder, std::filesystem::directory_options options,
-                const std::string& remedy);
+                const std::string& otherwise);
     /// Moves `it` of lookThrough() to the next entry, refusing as it does.
-    static void next(std::filesystem::recursive_directory_iterator& it, const std::string& remedy);
+    static void next(std::filesystem::recursive_directory_iterator& it, const std::string& otherwise);
+    /// The status of `entry`, a link followed when `follow`. The folder
+    /// holding it is refused as lookThrough() refuses when it cannot be
+    /// entered; `error` tells any other fault.
+    static std::filesystem::file_status statusOf(const std::filesystem::directory_entry& entry, bool follow,
+                                                 std::error_code& error, const std::string& otherwise);
+    /// Refuses the write for `folder`, which could not be looked through
+    /// for `error`: it cannot be read, or the folder holding it entered.
+    [[noreturn]] static void failToLookThrough(const std::filesystem::path& folder,
+                                               const std::error_code& error, const std::string& otherwise);
 
     /// Whether `inner` is `outer` or lies below it.
     static bool within(const std::filesystem::path& inner, const std::filesystem::path& outer);

@@ -47,6 +47,18 @@ fs::path canonicalFolder(const std::string& name)
     return path;
 }
 
+/// Refuses `source` unless it names a folder, a link to one followed.
+void checkSources(const std::string& source)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(source, error);
+    if (fs::is_directory(status))
+        return;
+    if (!fs::exists(status) && (!error || error == std::errc::no_such_file_or_directory))
+        Files::fail(source + ": missing; name the folder of the game's sources");
+    Files::fail(source + ": not a folder of game sources" + (error ? " (" + error.message() + ")" : ""));
+}
+
 /// The keys of the key file in the sources; a link to it is followed.
 FolderKeys keysOfSources(const fs::path& keyFile)
 {
@@ -113,8 +125,7 @@ void GameFolderWriter::write()
     outputs = GameOutputs();
     newKeysSaves.clear();
     earlierKeysTaken = false;
-    if (!fs::is_directory(source))
-        Files::fail(source + ": not a folder of game sources");
+    checkSources(source);
     const fs::path sourcePath = canonicalFolder(source);
     const fs::path gamePath = canonicalFolder(game);
     if (Files::within(gamePath, sourcePath) || Files::within(sourcePath, gamePath))
@@ -164,14 +175,26 @@ void GameFolderWriter::write()
     std::string config = settings.configText(keys.scriptKey, keys.saveKey);
     checkConfig(config, keys, settingsPath.string(), (gamePath / "config.lua").string());
     outputs.add("config.lua", std::move(config), settingsPath.string());
-    settings.checkFolders([&](const std::string& folder) { return outputs.holdsFolder(folder); });
+    const std::vector<std::string> kept = entriesToKeep(gamePath);
+    // Files of others' that come along hold their folders as written ones do.
+    std::set<std::string> keptFiles;
+    for (const std::string& entry : kept)
+    {
+        std::error_code error;
+        if (!fs::is_directory(fs::symlink_status(gamePath / entry, error)))
+            keptFiles.insert(entry);
+    }
+    for (const std::string& warning : settings.checkFolders(
+             [&](const std::string& folder)
+             { return outputs.holdsFolder(folder) || GameOutputs::holdsFolder(keptFiles, folder); }))
+        LANG_LOG_WARNING("%s\n", warning.c_str());
     // Known now, as every file is: the sizes of copies as they were looked at.
     FolderRecord planned;
     for (const GameOutputs::Output& output : outputs.list())
         planned.add(output.name, output.copiedFrom.empty() ? output.bytes.size() : output.size,
                     std::string(40, '0'));
     StagedFolder::checkRecordSize(planned.text().size(), outputs.list().size(), game);
-    commit(gamePath, leftovers, entriesToKeep(gamePath), keepKeys ? &keys : nullptr, keyFile);
+    commit(gamePath, leftovers, kept, keepKeys ? &keys : nullptr, keyFile);
     if (madeKeys)
         newKeysSaves = settings.get("publisher") + "/" + settings.get("product");
     // Kept with the sources but not made: those of the earlier config.lua.
@@ -180,8 +203,7 @@ void GameFolderWriter::write()
 
 bool GameFolderWriter::holdsOtherKeys() const
 {
-    if (!fs::is_directory(source))
-        Files::fail(source + ": not a folder of game sources");
+    checkSources(source);
     const fs::path keyFile = fs::path(source) / FolderKeys::FILE_NAME;
     const fs::path config = fs::path(game) / "config.lua";
     if (!fs::exists(fs::symlink_status(keyFile)) || !fs::exists(fs::symlink_status(config)))
@@ -285,16 +307,19 @@ std::vector<std::string> GameFolderWriter::entriesToKeep(const fs::path& gamePat
         Files::fail(game + ": " + relative +
                     " was not written by write_game or changed since; move it into the " + "sources or away");
     };
-    const std::string remedy = "give write_game read permission there, or move it out of the game folder";
+    const std::string otherwise = Files::OUT_OF_GAME_FOLDER;
     try
     {
-        for (auto it = Files::lookThrough(gamePath, fs::directory_options::none, remedy);
-             it != fs::recursive_directory_iterator(); Files::next(it, remedy))
+        for (auto it = Files::lookThrough(gamePath, fs::directory_options::none, otherwise);
+             it != fs::recursive_directory_iterator(); Files::next(it, otherwise))
         {
             const std::string relative = it->path().lexically_relative(gamePath).generic_string();
             if (relative == FolderRecord::FILE_NAME)
                 continue;
-            const fs::file_status status = it->symlink_status();
+            std::error_code error;
+            const fs::file_status status = Files::statusOf(*it, false, error, otherwise);
+            if (error)
+                throw fs::filesystem_error("symlink_status", it->path(), error);
             const bool output = outputs.holds(relative);
             if (fs::is_directory(status))
             {

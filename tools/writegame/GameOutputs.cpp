@@ -77,19 +77,38 @@ std::pair<int, int> imageSize(const std::string& bytes, const std::string& name)
     }
 }
 
+/// Refuses the source `relative` below `root` when the name of one of its
+/// folders, or its own, holds a control byte, naming that one: the record
+/// holds one name a line, and a later write must read it back as it was.
+void refuseControlBytes(const fs::path& root, const std::string& relative)
+{
+    fs::path at = root;
+    for (const fs::path& part : fs::path(relative))
+    {
+        at /= part;
+        const std::string name = part.string();
+        if (std::any_of(name.begin(), name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+            FolderFiles::fail(at.string() +
+                              ": a control byte in the name; rename it without line breaks, tabs or other "
+                              "bytes below 0x20, or " +
+                              FolderFiles::OUT_OF_SOURCES);
+    }
+}
+
 } // namespace
 
 void GameOutputs::addSources(const std::string& root, const std::string& settings,
                              const std::string& scriptKey)
 {
     std::vector<fs::path> files;
-    const std::string remedy = "give write_game read permission there, or move it out of the sources";
-    auto it = FolderFiles::lookThrough(root, fs::directory_options::follow_directory_symlink, remedy);
-    for (; it != fs::recursive_directory_iterator(); FolderFiles::next(it, remedy))
+    const std::string otherwise = FolderFiles::OUT_OF_SOURCES;
+    auto it = FolderFiles::lookThrough(root, fs::directory_options::follow_directory_symlink, otherwise);
+    for (; it != fs::recursive_directory_iterator(); FolderFiles::next(it, otherwise))
     {
         const std::string shown = it->path().string();
         std::error_code error;
-        const fs::file_status status = it->status(error);
+        const fs::file_status status = FolderFiles::statusOf(*it, true, error, otherwise);
         if (it->path().filename().string()[0] == '.')
         {
             if (fs::is_directory(status))
@@ -118,6 +137,7 @@ void GameOutputs::addSources(const std::string& root, const std::string& setting
     {
         const std::string relative = file.lexically_relative(root).generic_string();
         const std::string shown = file.string();
+        refuseControlBytes(root, relative);
         if (relative == settings || relative == FolderKeys::FILE_NAME)
             continue;
         if (relative == "config.lua")
@@ -160,10 +180,29 @@ void GameOutputs::addEffects(const std::string& folder, const std::string& shade
 {
     if (!fs::is_directory(folder))
         FolderFiles::fail(folder + ": not a folder of effect files");
+    const std::string otherwise = "name another folder of effect files with --effects";
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
     std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
-            files.push_back(entry.path());
+    for (; !error && it != fs::directory_iterator(); it.increment(error))
+    {
+        std::error_code fault;
+        const fs::file_status status = FolderFiles::statusOf(*it, true, fault, otherwise);
+        if (it->path().filename().string()[0] == '.')
+            continue;
+        // As among the sources, a link is never left out unsaid.
+        if (fault && fault != std::errc::no_such_file_or_directory)
+            FolderFiles::fail(it->path().string() + ": cannot be followed (" + fault.message() +
+                              "); make it lead to a file, or remove it");
+        if (!fs::exists(status))
+            FolderFiles::fail(it->path().string() + ": a link to nothing (" +
+                              fs::read_symlink(it->path(), fault).string() +
+                              "); make it lead to a file, or remove it");
+        if (fs::is_regular_file(status))
+            files.push_back(it->path());
+    }
+    if (error)
+        FolderFiles::failToLookThrough(folder, error, otherwise);
     if (files.empty())
         FolderFiles::fail(folder + ": holds no effect files");
     std::sort(files.begin(), files.end());
@@ -188,7 +227,7 @@ void GameOutputs::addCopy(const std::string& target, const std::string& file)
     outputs.push_back(std::move(output));
 }
 
-bool GameOutputs::holdsFolder(const std::string& folder) const
+bool GameOutputs::holdsFolder(const std::set<std::string>& files, const std::string& folder)
 {
     std::string name = fs::path(folder).lexically_normal().generic_string();
     while (!name.empty() && name.back() == '/')
@@ -197,8 +236,8 @@ bool GameOutputs::holdsFolder(const std::string& folder) const
         return true;
     // Names are sorted: the first one past the folder's own tells.
     const std::string below = name + "/";
-    const auto next = names.lower_bound(below);
-    return next != names.end() && next->compare(0, below.size(), below) == 0;
+    const auto next = files.lower_bound(below);
+    return next != files.end() && next->compare(0, below.size(), below) == 0;
 }
 
 std::string GameOutputs::take(const std::string& target, const std::string& from)

@@ -58,7 +58,10 @@ public:
 
     /// Whether a file is written below the folder `folder` (relative to the
     /// game folder); "" and "." name the game folder itself.
-    bool holdsFolder(const std::string& folder) const;
+    bool holdsFolder(const std::string& folder) const { return holdsFolder(names, folder); }
+    /// Whether one of the files `files` (relative to the game folder) lies
+    /// below the folder `folder`, as holdsFolder() tells.
+    static bool holdsFolder(const std::set<std::string>& files, const std::string& folder);
 
 private:
     /// Adds the file at `target` copied as it is from the source file

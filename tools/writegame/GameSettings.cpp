@@ -5,7 +5,9 @@
 #include "gfx/PlatformId.h"
 #include "lang/Exception.h"
 
+#include <algorithm>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace writegame
@@ -115,6 +117,23 @@ std::vector<std::string> split(const std::string& list)
     }
 }
 
+/// Whether the game cannot start without the folder of the entry `key`,
+/// drawing with one of `renderers`: the scripts that it runs at start lie
+/// in it or below it, or the effect files of a renderer that draws with
+/// them (as GameApp loads them).
+bool neededAtStart(const std::string& key, const std::string& renderers)
+{
+    if (key == "datapath" || key == "scriptPath" || key == "commonScriptPath")
+        return true;
+    if (key != "shaderPath")
+        return false;
+    for (const std::string& name : split(renderers))
+        for (int id : {gfx::PLATFORM_GLES2, gfx::PLATFORM_GL, gfx::PLATFORM_DX11})
+            if (name == gfx::platformShortName(id))
+                return true;
+    return false;
+}
+
 std::string checkPath(const std::string& value)
 {
     if (value.find('\\') != std::string::npos)
@@ -143,7 +162,12 @@ std::string GameSettings::check(const std::string& key, const std::string& value
         return "the data keys are the game's own: write_game makes them and keeps them in game.keys";
     const Entry* entry = entryOf(key);
     if (!entry)
-        return "unknown entry '" + key + "'";
+    {
+        std::string known;
+        for (const Entry& e : ENTRIES)
+            known += (known.empty() ? "" : ", ") + std::string(e.key);
+        return "unknown entry '" + key + "'; the entries are " + known;
+    }
     for (char c : value)
         if (static_cast<unsigned char>(c) < 0x20)
             return "control byte in the value";
@@ -223,9 +247,11 @@ std::string GameSettings::get(const std::string& key) const
     return entry && entry->fallback ? entry->fallback : "";
 }
 
-void GameSettings::checkFolders(const std::function<bool(const std::string&)>& held) const
+std::vector<std::string> GameSettings::checkFolders(const std::function<bool(const std::string&)>& held) const
 {
     const auto base = values.find("datapath");
+    // Line, entry and folder, in the order of the file: the first refused is the first there.
+    std::vector<std::tuple<int, std::string, std::string>> unheld;
     for (const Entry& entry : ENTRIES)
     {
         const auto line = lines.find(entry.key);
@@ -235,12 +261,24 @@ void GameSettings::checkFolders(const std::function<bool(const std::string&)>& h
         if (base != values.end() && std::string(entry.key) != "datapath")
             folder = base->second + "/" + folder;
         if (!held(folder))
-            throw lang::Exception(lang::Format(
-                "{0}:{1}: {2} names the folder '{3}', which the game folder will not hold: no source is "
-                "written into it, and the game would fail at start; name a folder of the sources, or leave "
-                "the entry out",
-                fileName, line->second, entry.key, folder));
+            unheld.emplace_back(line->second, entry.key, folder);
     }
+    std::sort(unheld.begin(), unheld.end());
+    const auto fault = [&](const std::tuple<int, std::string, std::string>& entry, const char* outcome)
+    {
+        return lang::Format("{0}:{1}: {2} names the folder '{3}', which the game folder will not hold: no "
+                            "source is written into it, and {4}; name a folder of the sources, or leave the "
+                            "entry out",
+                            fileName, std::get<0>(entry), std::get<1>(entry), std::get<2>(entry), outcome)
+            .format();
+    };
+    for (const auto& entry : unheld)
+        if (neededAtStart(std::get<1>(entry), get("renderer")))
+            throw lang::Exception(lang::Format("{0}", fault(entry, "the game would fail at start")));
+    std::vector<std::string> warnings;
+    for (const auto& entry : unheld)
+        warnings.push_back(fault(entry, "the game finds nothing there"));
+    return warnings;
 }
 
 std::string GameSettings::configText(const std::string& scriptKey, const std::string& saveKey) const

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace writegame
 {
@@ -33,11 +34,14 @@ public:
     /// The value as given, else the writer's default (empty when none).
     std::string get(const std::string& key) const;
 
-    /// Refuses the first folder entry of the settings file whose folder
-    /// `held` says the game folder will not hold, as "<fileName>:<line>:
-    /// ...": the game would fail at start. Other folder entries lie below
-    /// datapath when it is given, as the game reads them.
-    void checkFolders(const std::function<bool(const std::string&)>& held) const;
+    /// The folder entries of the settings file whose folders `held` says
+    /// the game folder will not hold. The first of them that the game
+    /// cannot start without (datapath, scriptPath, commonScriptPath, and
+    /// shaderPath with a renderer that draws with effect files) is refused,
+    /// as "<fileName>:<line>: ..."; the others are returned as warnings,
+    /// in the order of the file. Other folder entries lie below datapath
+    /// when it is given, as the game reads them.
+    std::vector<std::string> checkFolders(const std::function<bool(const std::string&)>& held) const;
 
     /// config.lua: every entry as Lua, then the data keys (64 hexadecimal
     /// digits each; an empty key is left out).
