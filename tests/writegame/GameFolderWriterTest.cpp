@@ -100,6 +100,16 @@ protected:
 
     void write() { GameFolderWriter(source, game, effects).write(); }
 
+    /// Makes the game folder one written before write_game kept its record:
+    /// the older head on config.lua, and no .write_game.
+    void writtenBeforeTheRecord()
+    {
+        const std::string config = test::readFile(game + "/config.lua");
+        test::writeFile(game + "/config.lua",
+                        std::string(UNRECORDED_HEAD) + "\n" + config.substr(config.find('\n') + 1));
+        fs::remove(game + "/.write_game");
+    }
+
     /// The message of a failed write, or "" when it succeeds.
     std::string faultOfWrite()
     {
@@ -1230,10 +1240,7 @@ TEST_F(GameFolderWriterTest, AFolderEntryOfTheSettingsNamesAFolderThatTheGameFol
 TEST_F(GameFolderWriterTest, AFolderWrittenWithoutARecordKeepsItsOtherFilesAndTakesTheNewOnes)
 {
     write();
-    const std::string head = std::string(UNRECORDED_HEAD) + "\n";
-    const std::string config = test::readFile(game + "/config.lua");
-    test::writeFile(game + "/config.lua", head + config.substr(config.find('\n') + 1));
-    fs::remove(game + "/.write_game");
+    writtenBeforeTheRecord();
     fs::remove(keyFile());
     // What the game's headless run saves there, and an old file at a place of the new write.
     test::writeFile(game + "/capture.png", "picture");
@@ -1248,8 +1255,7 @@ TEST_F(GameFolderWriterTest, AFolderWrittenWithoutARecordKeepsItsOtherFilesAndTa
     EXPECT_EQ(std::vector<std::string>(), leftovers());
 
     // Only files of its own are replaced: a folder where the write puts a file is not.
-    fs::remove(game + "/.write_game");
-    test::writeFile(game + "/config.lua", head + config.substr(config.find('\n') + 1));
+    writtenBeforeTheRecord();
     fs::remove(game + "/levels/one.lua");
     test::writeFile(game + "/levels/one.lua/mine.txt", "mine");
     const std::map<std::string, std::string> before = snapshot();
@@ -1376,7 +1382,6 @@ TEST_F(GameFolderWriterTest, TheProgramNamesTheEarlierFolderWhoseKeysSourcesWith
     GameFolderWriter(other, game, effects).write();
     const std::string scriptKey = key("scriptDataKey");
     const std::string saveKey = key("saveDataKey");
-    const std::string head = std::string(UNRECORDED_HEAD) + "\n";
     struct Case
     {
         const char* name;
@@ -1384,13 +1389,7 @@ TEST_F(GameFolderWriterTest, TheProgramNamesTheEarlierFolderWhoseKeysSourcesWith
     };
     const Case cases[] = {
         {"written with a record", [] {}},
-        {"written before the record",
-         [&]
-         {
-             const std::string written = test::readFile(game + "/config.lua");
-             fs::remove(game + "/.write_game");
-             test::writeFile(game + "/config.lua", head + written.substr(written.find('\n') + 1));
-         }},
+        {"written before the record", [&] { writtenBeforeTheRecord(); }},
     };
     for (const Case& c : cases)
     {
