@@ -267,8 +267,11 @@ TEST_F(HttpRequestTest, FailuresCarryTheLibraryText)
                 return reply("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly some");
             if (t == "/stall")
             {
+                // Far past the bound below: only the request's own timeout
+                // ends it in time. The server stops stalling once the
+                // client has gone.
                 ScriptedReply stall = reply("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nsl");
-                stall.stallMs = 3000;
+                stall.stallMs = 120000;
                 return stall;
             }
             if (t == "/to-file")
@@ -324,7 +327,8 @@ TEST_F(HttpRequestTest, FailuresCarryTheLibraryText)
         c.prepare(request);
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(c.message, failureOf([&] { request.get(c.url); }));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        // A backstop far above any of these on a busy machine, far below the stall.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     }
 
     net::HttpRequest request;
