@@ -2,6 +2,7 @@
 #include "io/IOException.h"
 #include "support/TempFolder.h"
 #include "support/UnprivilegedProgram.h"
+#include "writegame/SwappedFolderLock.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <grp.h>
 #include <string>
 #include <sys/file.h>
@@ -21,6 +23,7 @@ namespace
 {
 
 using framework::GameFolderHold;
+using writegame::SwappedFolderLock;
 namespace fs = std::filesystem;
 
 /// Each test changes the working directory; it is given back afterwards.
@@ -113,60 +116,108 @@ TEST_F(GameFolderHoldTest, TakesTheFolderSwappedInWhileAWriteHeldTheOneItOpened)
 /// What a hold of `folder` comes to for a user who is not root (root reads
 /// and enters any folder): as root, it is taken in a child that runs as
 /// another user. "held", "unheld: <why>" or "error: <what>", then the
-/// working directory the hold gave.
-std::string holdAsUser(const std::string& folder)
+/// working directory the hold gave; `whileHeld` runs, as the test's own
+/// user, while the hold lasts.
+std::string holdAsUser(
+    const std::string& folder, const std::function<void()>& whileHeld = [] {})
 {
-    auto take = [&]
+    auto take = [&](const std::function<void(const std::string&)>& report)
     {
         try
         {
             GameFolderHold hold(folder);
             char here[4096];
             const std::string where = ::getcwd(here, sizeof(here)) ? here : "?";
-            return (hold.notHeldBecause().empty() ? "held" : "unheld: " + hold.notHeldBecause()) + " in " +
-                   where;
+            report((hold.notHeldBecause().empty() ? "held" : "unheld: " + hold.notHeldBecause()) + " in " +
+                   where);
         }
         catch (const io::IOException& e)
         {
-            return std::string("error: ") + e.what();
+            report(std::string("error: ") + e.what());
         }
     };
+    std::string result;
     if (::geteuid() != 0)
-        return take();
-    int pipe[2];
-    if (::pipe(pipe) != 0)
+    {
+        take(
+            [&](const std::string& outcome)
+            {
+                result = outcome;
+                whileHeld();
+            });
+        return result;
+    }
+    // The child reports, then holds on until the parent closes `go`.
+    int report[2];
+    int go[2];
+    if (::pipe(report) != 0 || ::pipe(go) != 0)
         return "no pipe";
     const pid_t child = ::fork();
     if (child == 0)
     {
+        ::close(report[0]);
+        ::close(go[1]);
         const gid_t group = test::UnprivilegedProgram::USER;
         const uid_t user = test::UnprivilegedProgram::USER;
-        std::string result = "cannot become another user";
+        auto send = [&](const std::string& outcome)
+        {
+            const std::string line = outcome + "\n";
+            if (::write(report[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                ::_exit(1);
+            char byte;
+            while (::read(go[0], &byte, 1) > 0)
+            {
+            }
+        };
         if (::setgroups(0, nullptr) == 0 && ::setresgid(group, group, group) == 0 &&
             ::setresuid(user, user, user) == 0)
-            result = take();
-        const ssize_t written = ::write(pipe[1], result.data(), result.size());
-        ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+            take(send);
+        else
+            send("cannot become another user");
+        ::_exit(0);
     }
-    ::close(pipe[1]);
-    std::string result;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof(buffer))) > 0;)
-        result.append(buffer, static_cast<size_t>(n));
-    ::close(pipe[0]);
+    ::close(report[1]);
+    ::close(go[0]);
+    char byte;
+    while (::read(report[0], &byte, 1) > 0 && byte != '\n')
+        result += byte;
+    if (child > 0)
+        whileHeld();
+    ::close(go[1]);
+    ::close(report[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
     return result;
 }
 
-TEST_F(GameFolderHoldTest, AFolderThatMayBeEnteredButNotReadIsWorkedInUnheld)
+TEST_F(GameFolderHoldTest, AFolderThatMayBeEnteredButNotReadIsHeldByItsConfigOrWorkedInUnheld)
 {
     // Others (and, as it is not root, the test's own user) may enter the
     // folders but not list the game folder.
+    test::writeFile(game + "/config.lua", "width = 640");
     fs::permissions(root.getPath(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    fs::permissions(game, fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec |
-                              fs::perms::others_exec);
-    EXPECT_EQ("unheld: it cannot be read, only entered in " + game, holdAsUser(game));
+    const fs::perms enterOnly =
+        fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(game, enterOnly);
+    // A write judging the folder after a swap sees it held, as the owner
+    // who may read it.
+    bool held = false;
+    EXPECT_EQ("held in " + game,
+              holdAsUser(game,
+                         [&]
+                         {
+                             fs::permissions(game, fs::perms::owner_all | fs::perms::others_exec);
+                             held = SwappedFolderLock(game).heldByGame();
+                             fs::permissions(game, enterOnly);
+                         }));
+    EXPECT_TRUE(held);
+    fs::permissions(game, fs::perms::owner_all);
+    EXPECT_FALSE(SwappedFolderLock(game).heldByGame());
+
+    // Nor its config.lua: it runs there all the same.
+    fs::permissions(game + "/config.lua", fs::perms::owner_write);
+    fs::permissions(game, enterOnly);
+    EXPECT_EQ("unheld: it cannot be read, nor its config.lua in " + game, holdAsUser(game));
     fs::permissions(game, fs::perms::owner_all);
 }
 

@@ -5,12 +5,13 @@
 namespace writegame
 {
 
-/// An exclusive flock on a game folder swapped out of its place, tried once
-/// without waiting. A running game holds the folder it works in with a
-/// shared one for its whole life: a folder it holds is neither removed nor
-/// kept as earlier while it runs. Held while the folder is judged and
-/// removed, so that a game starting right then takes the folder at the
-/// place instead.
+/// An exclusive flock on a game folder swapped out of its place, and on its
+/// config.lua, tried once without waiting. A running game holds the folder
+/// it works in with a shared one for its whole life (its config.lua where
+/// it may enter the folder but not read it): a folder it holds is neither
+/// removed nor kept as earlier while it runs. Held while the folder is
+/// judged and removed, so that a game starting right then takes the folder
+/// at the place instead.
 class SwappedFolderLock
 {
 public:
@@ -27,6 +28,7 @@ public:
 
 private:
     int fd = -1;
+    int configFd = -1;
     bool held = false;
 };
 

@@ -55,40 +55,49 @@ GameFolderHold::GameFolderHold(const std::string& folder)
     for (int opens = 1;; ++opens)
     {
         fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0 && errno == EACCES)
+        if (fd >= 0)
+            unheld = lockShared(fd);
+        else if (errno == EACCES)
         {
-            // A folder that may be entered but not listed is run as it is:
-            // only a folder opened for reading can be locked.
+            // A folder that may be entered but not read cannot be locked:
+            // its config.lua, which write_game looks at too, is held instead.
             fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            if (fd >= 0)
-                unheld = "it cannot be read, only entered";
-            break;
+            if (fd < 0)
+                break;
+            configFd = openat(fd, "config.lua", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            unheld = configFd >= 0 ? lockShared(configFd) : "it cannot be read, nor its config.lua";
         }
-        if (fd < 0)
+        else
             break;
-        unheld = lockShared(fd);
         // A write may have swapped another folder in before the lock was
         // taken: the one at the path is the game's.
         if (opens >= OPENS || io::namesOpenFile(path, fd, true))
             break;
-        close(fd);
-        fd = -1;
+        release();
     }
     if (fd < 0)
         failToEnter(path, errno);
     if (fchdir(fd) != 0)
     {
         const int error = errno;
-        close(fd);
-        fd = -1;
+        release();
         failToEnter(path, error);
     }
 }
 
-GameFolderHold::~GameFolderHold()
+void GameFolderHold::release()
 {
+    if (configFd >= 0)
+        close(configFd);
     if (fd >= 0)
         close(fd);
+    configFd = -1;
+    fd = -1;
+}
+
+GameFolderHold::~GameFolderHold()
+{
+    release();
 }
 
 } // namespace framework

@@ -14,9 +14,9 @@ class GameFolderHold
 {
 public:
     /// Makes `folder` ("" for the working directory) the working directory
-    /// and holds it. Throws io::IOException naming the folder when it cannot
-    /// be entered; a folder that cannot be read or locked is entered all the
-    /// same, unheld.
+    /// and holds it; one that may be entered but not read, by its
+    /// config.lua. Throws io::IOException naming the folder when it cannot
+    /// be entered; a folder that cannot be held is entered all the same.
     explicit GameFolderHold(const std::string& folder);
     /// Gives up the hold; the working directory stays.
     ~GameFolderHold();
@@ -24,13 +24,17 @@ public:
     GameFolderHold(const GameFolderHold&) = delete;
     GameFolderHold& operator=(const GameFolderHold&) = delete;
 
-    /// Why the folder is not held (it may be entered but not read, a file
-    /// system without flock, or another process holding it alone for too
-    /// long); "" when it is.
+    /// Why the folder is not held (neither it nor its config.lua may be
+    /// read, a file system without flock, or another process holding it
+    /// alone for too long); "" when it is.
     const std::string& notHeldBecause() const { return unheld; }
 
 private:
+    void release();
+
     int fd = -1;
+    /// The lock of a folder that may not be read; -1 otherwise.
+    int configFd = -1;
     std::string unheld;
 };
 
